@@ -1,2 +1,104 @@
 #pragma once
-// Shared helpers of the test programs.
+// Shared helpers of the test programs: a feedback that answers every
+// message box, and a fixture that runs the program with it.
+
+#include "app/alap.h"
+#include "app/feedback.h"
+#include "app/hatter.h"
+#include "app/program.h"
+#include "app/randomsource.h"
+#include "app/sobre.h"
+#include "rewrite/b09d4.h"
+#include "wordform/b09d1.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <functional>
+#include <memory>
+
+namespace brelo::test {
+
+// Records every message box and beep and closes the box at once. A test may
+// hook in to act while a box is "open" (the handler that showed it waits).
+class RecordingFeedback : public Feedback {
+public:
+    struct Box {
+        QString text;
+        QString title;
+        Icon icon;
+    };
+
+    void message(QWidget*, const QString& text, const QString& title, Icon icon) override
+    {
+        boxes.append({text, title, icon});
+        if (onMessage)
+            onMessage(boxes.last());
+    }
+    void beep() override { ++beeps; }
+
+    void clear()
+    {
+        boxes.clear();
+        beeps = 0;
+    }
+    QStringList texts() const
+    {
+        QStringList all;
+        for (const Box& box : boxes)
+            all.append(box.text);
+        return all;
+    }
+
+    QList<Box> boxes;
+    int beeps = 0;
+    std::function<void(const Box&)> onMessage;
+};
+
+// One run of the program with recorded feedback and a fixed seed.
+struct Run {
+    explicit Run(std::uint64_t seed = 1)
+        : random(seed)
+        , program(feedback, random)
+    {
+        program.setQuitAction([this] { quitCalled = true; });
+    }
+    ~Run() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // The chooser as the splash window's timer brings it, splash gone.
+    Alap* toChooser()
+    {
+        program.start();
+        program.sobre()->onTimer1();
+        return program.alap();
+    }
+
+    RecordingFeedback feedback;
+    RandomSource random;
+    Program program;
+    bool quitCalled = false;
+};
+
+template <class T = QWidget>
+T* child(QWidget* window, const char* name)
+{
+    T* found = window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    if (!found)
+        qWarning("no control %s", name);
+    return found;
+}
+
+inline void click(QWidget* window, const char* name)
+{
+    auto* button = child<QAbstractButton>(window, name);
+    QVERIFY(button);
+    QVERIFY2(button->isEnabled(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace brelo::test

@@ -1,0 +1,138 @@
+#include "app/alap.h"
+
+#include "app/fonts.h"
+#include "app/panel3d.h"
+#include "app/picturebutton.h"
+#include "app/placement.h"
+#include "app/program.h"
+#include "app/sobre.h"
+#include "app/twips.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace brelo {
+
+namespace {
+
+struct ExerciseRow {
+    const char* button;
+    const char* caption;
+    int code;
+    int top;
+    const char* instructionName;
+    const char* instruction;
+    int instructionTop;
+    int instructionWidth;
+    int instructionHeight;
+    const char* noteName;
+    const char* note;
+    int noteWidth;
+    int noteHeight;
+};
+
+// One row per exercise: its button and the instruction beside it. A row
+// without a note has an instruction of two lines' height.
+const ExerciseRow rows[] = {
+    {"AniButton1", "1&a", 1, 1200, "Label1", "Put in the correct possessive suffixes.", 1200, 3855, 255, "Label9",
+     " (1st person singular)", 3855, 375},
+    {"AniPushButton1", "1&b", 2, 1800, "Label3", "Put in the correct possessive suffixes.", 1800, 3855, 255,
+     "Label10", " (2nd person singular)", 2295, 255},
+    {"AniButton4", "1&c", 3, 2400, "Label4", "Put in the correct possessive suffixes. ", 2400, 3855, 255, "Label11",
+     "(3rd person singular)", 3495, 255},
+    {"AniButton3", "&1a-c", 4, 3000, "Label2", "Put in the correct possessive suffixes. ", 3000, 3855, 255,
+     "Label12", "(Singular)", 1575, 255},
+    {"AniPushButton3", "&2", 5, 3600, "Label6", "Write the infinitive of the verbs.", 3720, 4215, 375, nullptr,
+     nullptr, 0, 0},
+    {"AniPushButton2", "&4", 6, 4200, "Label5", "Rewrite the text. Use the  modal \"akar\".", 4320, 4095, 375,
+     nullptr, nullptr, 0, 0},
+};
+
+} // namespace
+
+QString Alap::exercise4Heading()
+{
+    return QStringLiteral("4. Rewrite the text. Use the modal verb \"akar\".");
+}
+
+Alap::Alap(Program& program)
+    : FormWindow(program, QStringLiteral("alap"))
+{
+    setWindowTitle(QStringLiteral("B R E L O !  ---   9. Lecke"));
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/brelo.xpm")));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    mnuabout_ = help->addAction(QStringLiteral("&About..."));
+    mnuabout_->setObjectName(QStringLiteral("mnuabout"));
+    connect(mnuabout_, &QAction::triggered, this, &Alap::showAbout);
+
+    setClientSize(5985, 6915);
+
+    auto* headline = new Panel3D(client());
+    headline->setObjectName(QStringLiteral("Panel3D1"));
+    headline->setCaption(QStringLiteral("Choose an exercise and click the icon"));
+    headline->setFont(designFont(QStringLiteral("Times New Roman"), 14.25));
+    headline->setColors(bgrColor(0x00808000), bgrColor(0x00C0C0C0));
+    placeTw(headline, 360, 240, 5295, 750);
+
+    const QPixmap picture(QStringLiteral(":/pictures/exercise.xpm"));
+    const QFont buttonFont = designFont(QStringLiteral("MS Sans Serif"), 13.5);
+    const QFont firstLine = designFont(QStringLiteral("MS Serif"), 9.75);
+    const QFont secondLine = designFont(QStringLiteral("MS Serif"), 9.75, false);
+    for (int row = 0; row < 6; ++row) {
+        const ExerciseRow& r = rows[row];
+        auto* button = new PictureButton(client());
+        button->setObjectName(QString::fromLatin1(r.button));
+        button->setText(QString::fromUtf8(r.caption));
+        button->setFont(buttonFont);
+        button->setPicture(picture);
+        placeTw(button, 240, r.top, 1215, 510);
+        const int code = r.code;
+        connect(button, &PictureButton::clicked, this, [this, code] {
+            this->program().openExercise(this, code, code == 6 ? exercise4Heading() : QString());
+        });
+        buttons_[row] = button;
+
+        QLabel* instruction = addLabel(QString::fromLatin1(r.instructionName), QString::fromUtf8(r.instruction), 1680,
+                                       r.instructionTop, r.instructionWidth, r.instructionHeight, firstLine);
+        instruction->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        if (r.noteName) {
+            QLabel* note = addLabel(QString::fromLatin1(r.noteName), QString::fromUtf8(r.note), 1680, r.top + 240,
+                                    r.noteWidth, r.noteHeight, secondLine);
+            note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
+    }
+
+    command1_ = addButton(QStringLiteral("Command1"), QStringLiteral("&End"), 2280, 5880, 1215, 495,
+                          designFont(QStringLiteral("MS Sans Serif"), 12));
+    setColors(command1_, QColor(), QApplication::palette().color(QPalette::Base));
+    connect(command1_, &QPushButton::clicked, this, [this] { this->program().end(); });
+
+    for (int row = 1; row < 6; ++row)
+        setTabOrder(buttons_[row - 1], buttons_[row]);
+    setTabOrder(buttons_[5], command1_);
+    buttons_[0]->setFocus();
+}
+
+PictureButton* Alap::exerciseButton(int code) const
+{
+    return code >= 1 && code <= 6 ? buttons_[code - 1] : nullptr;
+}
+
+void Alap::load()
+{
+    program().showHatter();
+    centerOnScreen(this);
+    setStaysOnTop(this, true);
+}
+
+void Alap::showAbout()
+{
+    Sobre* about = program().showSobre();
+    about->enterAboutMode();
+}
+
+} // namespace brelo

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace brelo {
+
+// Every message box and beep of the program goes through this interface, so
+// that tests can answer the boxes.
+class Feedback {
+public:
+    enum class Icon { Stop, Exclamation, Information };
+
+    virtual ~Feedback() = default;
+
+    // Shows a modal message box with one OK button and returns when the
+    // learner has closed it. `parent` is the window that asks.
+    virtual void message(QWidget* parent, const QString& text, const QString& title, Icon icon) = 0;
+
+    // The system beep.
+    virtual void beep() = 0;
+};
+
+// The real thing: QMessageBox and QApplication::beep().
+class BoxFeedback : public Feedback {
+public:
+    void message(QWidget* parent, const QString& text, const QString& title, Icon icon) override;
+    void beep() override;
+};
+
+} // namespace brelo

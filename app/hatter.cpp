@@ -1,0 +1,19 @@
+#include "app/hatter.h"
+
+#include "app/twips.h"
+
+#include <QIcon>
+
+namespace brelo {
+
+Hatter::Hatter(Program& program)
+    : FormWindow(program, QStringLiteral("hatter"))
+{
+    setWindowTitle(QStringLiteral("   B R E L O  !"));
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/brelo.xpm")));
+    setClientColor(bgrColor(0x00E0E0E0));
+    // Where the window goes when the learner restores it from maximised.
+    setGeometry(twRect(1665, 1710, 7710, 5940));
+}
+
+} // namespace brelo

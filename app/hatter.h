@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/formwindow.h"
+
+namespace brelo {
+
+// The plain background behind the chooser and the drill windows.
+class Hatter : public FormWindow {
+    Q_OBJECT
+public:
+    explicit Hatter(Program& program);
+};
+
+} // namespace brelo

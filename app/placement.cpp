@@ -1,0 +1,55 @@
+#include "app/placement.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <cmath>
+
+namespace brelo {
+
+QPointF centeredPosition(QSizeF screen, QSizeF window)
+{
+    return QPointF((screen.width() - window.width()) / 2.0, (screen.height() - window.height()) / 2.0);
+}
+
+void centerOnScreen(QWidget* window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QPointF corner = centeredPosition(screen->size(), window->size());
+    window->move(int(std::floor(corner.x())), int(std::floor(corner.y())));
+}
+
+bool staysOnTop(const QWidget* window)
+{
+    return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void setStaysOnTop(QWidget* window, bool onTop)
+{
+    if (staysOnTop(window) == onTop)
+        return;
+    QWindow* handle = window->windowHandle();
+    if (!window->isVisible() || !handle) {
+        // Not shown yet: the flag takes effect when the window appears.
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        return;
+    }
+    // QWidget::setWindowFlag would hide the window; change the native
+    // window in place and keep the widget's record of the flags in step.
+    handle->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    window->overrideWindowFlags(handle->flags());
+}
+
+void toggleOnTop(QWidget* window, QAction* item)
+{
+    const bool onTop = !item->isChecked();
+    setStaysOnTop(window, onTop);
+    item->setChecked(onTop);
+}
+
+} // namespace brelo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QPointF>
+#include <QSizeF>
+
+class QAction;
+class QWidget;
+
+namespace brelo {
+
+// Top-left corner that puts a window of `window` size in the middle of a
+// screen of `screen` size. Computed in floating point and not clamped: a
+// window larger than the screen gets a negative left or top.
+QPointF centeredPosition(QSizeF screen, QSizeF window);
+
+// Moves `window` to the middle of the primary screen without changing its size.
+void centerOnScreen(QWidget* window);
+
+// Switches the stay-on-top state of a top-level window without moving,
+// resizing or hiding it.
+void setStaysOnTop(QWidget* window, bool onTop);
+bool staysOnTop(const QWidget* window);
+
+// The "On&Top" menu item: a window whose item carries no check mark becomes
+// topmost and the item is checked; otherwise the window stops being topmost
+// and the mark is cleared.
+void toggleOnTop(QWidget* window, QAction* item);
+
+} // namespace brelo

@@ -1,0 +1,143 @@
+#include "app/program.h"
+
+#include "app/alap.h"
+#include "app/fonts.h"
+#include "app/hatter.h"
+#include "app/sobre.h"
+#include "rewrite/b09d4.h"
+#include "wordform/b09d1.h"
+
+#include <QCoreApplication>
+
+namespace brelo {
+
+Program::Program(Feedback& feedback, RandomSource& random, QObject* parent)
+    : QObject(parent)
+    , feedback_(feedback)
+    , random_(random)
+    , quit_([] { QCoreApplication::quit(); })
+{
+    installFontSubstitutes();
+}
+
+Program::~Program()
+{
+    for (FormWindow* window : std::initializer_list<FormWindow*>{sobre_, alap_, b09d1_, b09d4_, hatter_})
+        delete window;
+}
+
+Sobre* Program::sobre() const { return sobre_; }
+Hatter* Program::hatter() const { return hatter_; }
+Alap* Program::alap() const { return alap_; }
+B09d1* Program::b09d1() const { return b09d1_; }
+B09d4* Program::b09d4() const { return b09d4_; }
+
+template <class Window>
+Window* Program::adopt(QPointer<Window>& slot, Window* window)
+{
+    slot = window;
+    // A closed window is gone at once for the program, even before Qt
+    // deletes it.
+    connect(window, &FormWindow::closed, this, [&slot, window] {
+        if (slot == window)
+            slot = nullptr;
+    });
+    return window;
+}
+
+void Program::start()
+{
+    showSobre();
+}
+
+Sobre* Program::showSobre()
+{
+    if (sobre_) {
+        sobre_->show();
+        sobre_->raise();
+        sobre_->activateWindow();
+        return sobre_;
+    }
+    Sobre* window = adopt(sobre_, new Sobre(*this));
+    window->load();
+    return window;
+}
+
+Hatter* Program::showHatter()
+{
+    if (!hatter_)
+        adopt(hatter_, new Hatter(*this));
+    hatter_->showMaximized();
+    return hatter_;
+}
+
+Alap* Program::showAlap()
+{
+    if (!alap_) {
+        Alap* window = adopt(alap_, new Alap(*this));
+        window->load();
+    }
+    alap_->show();
+    alap_->raise();
+    alap_->activateWindow();
+    return alap_;
+}
+
+B09d1* Program::showB09d1()
+{
+    if (!b09d1_) {
+        B09d1* window = adopt(b09d1_, new B09d1(*this));
+        window->load();
+    }
+    b09d1_->show();
+    b09d1_->raise();
+    b09d1_->activateWindow();
+    return b09d1_;
+}
+
+B09d4* Program::showB09d4()
+{
+    if (!b09d4_) {
+        B09d4* window = adopt(b09d4_, new B09d4(*this));
+        window->load();
+    }
+    b09d4_->show();
+    b09d4_->raise();
+    b09d4_->activateWindow();
+    return b09d4_;
+}
+
+void Program::openExercise(QWidget* opener, int code, const QString& rewriteHeading)
+{
+    if (code < exercise::possessive1 || code > exercise::rewrite)
+        return;
+    shared_.exerciseCode = code;
+    if (code == exercise::rewrite)
+        showB09d4()->applyPreset(rewriteHeading);
+    else
+        showB09d1()->applyPreset(code);
+    if (opener)
+        opener->close();
+}
+
+void Program::end()
+{
+    ended_ = true;
+    if (hatter_)
+        hatter_->close();
+    // Ending the program runs no window's closing steps: the windows just go.
+    for (FormWindow* window : std::initializer_list<FormWindow*>{sobre_, alap_, b09d1_, b09d4_}) {
+        if (window) {
+            window->hide();
+            window->deleteLater();
+        }
+    }
+    sobre_ = nullptr;
+    alap_ = nullptr;
+    b09d1_ = nullptr;
+    b09d4_ = nullptr;
+    if (quit_)
+        quit_();
+}
+
+} // namespace brelo

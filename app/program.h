@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/shared.h"
+#include "rewrite/story.h"
+#include "wordform/wordformstate.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QWidget;
+
+namespace brelo {
+
+class Alap;
+class B09d1;
+class B09d4;
+class Feedback;
+class FormWindow;
+class Hatter;
+class RandomSource;
+class Sobre;
+
+// One run of the program: the shared values, the state that the drill
+// windows keep while they are closed, and the five windows, each known by
+// its name and open at most once.
+class Program : public QObject {
+    Q_OBJECT
+public:
+    Program(Feedback& feedback, RandomSource& random, QObject* parent = nullptr);
+    ~Program() override;
+
+    SharedValues& shared() { return shared_; }
+    Feedback& feedback() { return feedback_; }
+    RandomSource& random() { return random_; }
+    wordform::WordFormState& wordFormState() { return wordFormState_; }
+    rewrite::RewriteState& rewriteState() { return rewriteState_; }
+
+    // The open windows, or null for a window that is not open.
+    Sobre* sobre() const;
+    Hatter* hatter() const;
+    Alap* alap() const;
+    B09d1* b09d1() const;
+    B09d4* b09d4() const;
+
+    // Program start: the splash window.
+    void start();
+
+    // Show a window, creating and loading it first if it is not open.
+    Sobre* showSobre();
+    Hatter* showHatter();
+    Alap* showAlap();
+
+    // Opens the drill window that serves `code`, applies its preset and
+    // closes `opener`. For exercise 4 the preset sets `rewriteHeading` as the
+    // window's heading.
+    void openExercise(QWidget* opener, int code, const QString& rewriteHeading = QString());
+
+    // "&End": closes the background and ends the program at once; every
+    // other window goes with it.
+    void end();
+    bool hasEnded() const { return ended_; }
+    // What ending does after the windows are gone; quits the application
+    // unless a test replaces it.
+    void setQuitAction(std::function<void()> quit) { quit_ = std::move(quit); }
+
+private:
+    template <class Window>
+    Window* adopt(QPointer<Window>& slot, Window* window);
+    B09d1* showB09d1();
+    B09d4* showB09d4();
+
+    Feedback& feedback_;
+    RandomSource& random_;
+    SharedValues shared_;
+    wordform::WordFormState wordFormState_;
+    rewrite::RewriteState rewriteState_;
+    QPointer<Sobre> sobre_;
+    QPointer<Hatter> hatter_;
+    QPointer<Alap> alap_;
+    QPointer<B09d1> b09d1_;
+    QPointer<B09d4> b09d4_;
+    std::function<void()> quit_;
+    bool ended_ = false;
+};
+
+} // namespace brelo

@@ -1,0 +1,24 @@
+#include "app/shared.h"
+
+namespace brelo {
+
+void setMessages(SharedValues& shared)
+{
+    shared.msgWrong = QStringLiteral("Sorry, it's wrong. Try again. Pay attention to the spelling too.");
+    shared.windowTitle = QStringLiteral("  Brelo!");
+}
+
+QString drillHelpText()
+{
+    return QStringLiteral("Click the \"Start\" button and put your solution in the gap. Then press the \"Enter\" "
+                          "key. Go on.\r\n\r\nIf you want to see how to type the special Hungarian characters "
+                          "(\u00E1, \u00E9 etc.) on an English keyboard, click the \"Char\" button. If you want "
+                          "that information to desappear, click again.");
+}
+
+QString solutionPrefix()
+{
+    return QStringLiteral("The correct solution is: ");
+}
+
+} // namespace brelo

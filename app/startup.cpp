@@ -1,0 +1,12 @@
+#include "app/startup.h"
+
+#include "app/program.h"
+
+namespace brelo {
+
+void startProgram(Program& program)
+{
+    program.start();
+}
+
+} // namespace brelo

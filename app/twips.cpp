@@ -1,0 +1,12 @@
+#include "app/twips.h"
+
+#include <QWidget>
+
+namespace brelo {
+
+void placeTw(QWidget* control, int left, int top, int width, int height)
+{
+    control->setGeometry(twRect(left, top, width, height));
+}
+
+} // namespace brelo

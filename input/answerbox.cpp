@@ -1,0 +1,53 @@
+#include "input/answerbox.h"
+
+#include "app/guard.h"
+#include "input/hungariankey.h"
+
+#include <QKeyEvent>
+#include <QTextEdit>
+
+namespace brelo {
+
+AnswerBox::AnswerBox(QWidget* parent)
+    : QLineEdit(parent)
+{
+}
+
+void AnswerBox::keyPressEvent(QKeyEvent* event)
+{
+    if (hungarianKeys_ && event->text().size() == 1) {
+        const QChar typed = event->text().at(0);
+        QChar letter = typed;
+        guarded([&] { letter = hungarianKey(typed); });
+        if (letter != typed) {
+            QKeyEvent substituted(event->type(), event->key(), event->modifiers(), QString(letter),
+                                  event->isAutoRepeat(), ushort(event->count()));
+            QLineEdit::keyPressEvent(&substituted);
+            event->setAccepted(substituted.isAccepted());
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void AnswerBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    caretToEnd(this);
+}
+
+void caretToEnd(QLineEdit* box)
+{
+    box->setCursorPosition(int(box->text().size()));
+    box->deselect();
+}
+
+void caretToEnd(QTextEdit* box)
+{
+    QTextCursor cursor = box->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    box->setTextCursor(cursor);
+    box->ensureCursorVisible();
+}
+
+} // namespace brelo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLineEdit>
+
+class QTextEdit;
+
+namespace brelo {
+
+// A text box of a drill window. When it gets the focus the caret goes
+// behind its text with nothing selected, so typing goes on after what is
+// there. An answer box also turns the ASCII keys of the character chart
+// into Hungarian letters as they are typed (pasted text stays as it is).
+class AnswerBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit AnswerBox(QWidget* parent = nullptr);
+
+    void setHungarianKeys(bool on) { hungarianKeys_ = on; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    bool hungarianKeys_ = false;
+};
+
+// The caret after the last character, nothing selected; a multi-line box
+// also scrolls its end into view.
+void caretToEnd(QLineEdit* box);
+void caretToEnd(QTextEdit* box);
+
+} // namespace brelo

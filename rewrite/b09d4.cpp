@@ -1,0 +1,375 @@
+#include "rewrite/b09d4.h"
+
+#include "app/feedback.h"
+#include "app/fonts.h"
+#include "app/guard.h"
+#include "app/picturebox.h"
+#include "app/program.h"
+#include "app/twips.h"
+#include "input/answerbox.h"
+#include "input/hungariankey.h"
+#include "rewrite/story.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace brelo {
+
+namespace {
+
+const QString sans = QStringLiteral("MS Sans Serif");
+const QString serif = QStringLiteral("MS Serif");
+const QColor teal = bgrColor(0x00808000);
+
+void setBorder(QLabel* label)
+{
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setLineWidth(1);
+}
+
+} // namespace
+
+B09d4::B09d4(Program& program)
+    : DrillWindow(program, QStringLiteral("b09d4"))
+    , state_(program.rewriteState())
+{
+    setWindowTitle(QStringLiteral(" "));
+    setClientSize(9225, 5880);
+    setClientColor(teal);
+    setFont(designFont(sans, 8.25));
+    buildControls();
+}
+
+void B09d4::buildControls()
+{
+    const QFont buttonFont = designFont(sans, 9.75);
+    const QFont exerciseFont = designFont(sans, 13.5);
+    const QFont headingFont = designFont(QStringLiteral("Arial"), 12);
+    const QFont boxFont = designFont(serif, 12);
+    const QColor buttonFace = QApplication::palette().color(QPalette::Base);
+
+    command1_ = addButton(QStringLiteral("Command1"), QStringLiteral("&Start"), 0, 0, 1215, 495, buttonFont);
+    command4_ = addButton(QStringLiteral("Command4"), QStringLiteral("&Help"), 1200, 0, 1095, 495, buttonFont);
+    command3_ = addButton(QStringLiteral("Command3"), QStringLiteral("&Exit"), 2280, 0, 1095, 495, buttonFont);
+    command8_ = addButton(QStringLiteral("Command8"), QStringLiteral("So&lution"), 3360, 0, 1215, 495, buttonFont);
+
+    QLabel* label4 = addLabel(QStringLiteral("Label4"), QStringLiteral("Go to exercise:"), 4680, 120, 1935, 375,
+                              headingFont);
+    label4->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    setColors(label4, Qt::white, teal);
+
+    exerciseButtons_[0] = addButton(QStringLiteral("Command5"), QStringLiteral("1&a"), 7440, 0, 615, 495, exerciseFont);
+    exerciseButtons_[1] = addButton(QStringLiteral("Command6"), QStringLiteral("1&b"), 8040, 0, 615, 495, exerciseFont);
+    exerciseButtons_[2] = addButton(QStringLiteral("Command7"), QStringLiteral("1&c"), 8640, 0, 615, 495, exerciseFont);
+    exerciseButtons_[3] =
+        addButton(QStringLiteral("Command10"), QStringLiteral("&1a-c"), 7200, 480, 855, 495, exerciseFont);
+    exerciseButtons_[4] = addButton(QStringLiteral("Command11"), QStringLiteral("&2"), 8040, 480, 615, 495, exerciseFont);
+    command12_ = addButton(QStringLiteral("Command12"), QStringLiteral("&4"), 8640, 480, 615, 495, exerciseFont);
+
+    label2_ = addLabel(QStringLiteral("Label2"), QStringLiteral("4.  Rewrite the text. Use the modal \"akar\"."), 240,
+                       600, 6615, 375, headingFont);
+    label2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setColors(label2_, Qt::white, teal);
+
+    text4_ = new QTextEdit(client());
+    text4_->setObjectName(QStringLiteral("Text4"));
+    text4_->setAccessibleName(QStringLiteral("Story"));
+    text4_->setFont(boxFont);
+    text4_->setAcceptRichText(false);
+    text4_->setTabChangesFocus(true);
+    text4_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text4_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text4_->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    setColors(text4_, Qt::black, bgrColor(0x00C0FFC0));
+    placeTw(text4_, 240, 960, 8775, 2295);
+    enterPressesDefault(text4_);
+    connect(text4_, &QTextEdit::textChanged, this, [this] { caretToEnd(text4_); });
+
+    QLabel* label6 = addLabel(QStringLiteral("Label6"), QStringLiteral(" +  akar"), 840, 3480, 1215, 375,
+                              designFont(serif, 13.5));
+    label6->setAlignment(Qt::AlignCenter);
+    setColors(label6, bgrColor(0x000000C0), Qt::white);
+    setBorder(label6);
+
+    label3_ = addLabel(QStringLiteral("Label3"), QString(), 2400, 3480, 3975, 375, boxFont);
+    label3_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label3_->setAccessibleDescription(QStringLiteral("Prompt"));
+    setColors(label3_, Qt::white, teal);
+
+    text2_ = new AnswerBox(client());
+    text2_->setObjectName(QStringLiteral("Text2"));
+    text2_->setAccessibleName(QStringLiteral("Opener"));
+    text2_->setFont(boxFont);
+    text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setColors(text2_, Qt::black, Qt::white);
+    placeTw(text2_, 0, 3960, 2175, 405);
+
+    text1_ = new AnswerBox(client());
+    text1_->setObjectName(QStringLiteral("Text1"));
+    text1_->setAccessibleName(QStringLiteral("Answer"));
+    text1_->setHungarianKeys(true);
+    text1_->setFont(boxFont);
+    text1_->setAlignment(Qt::AlignCenter);
+    setColors(text1_, Qt::black, Qt::white);
+    placeTw(text1_, 2160, 3960, 4215, 405);
+
+    text3_ = new QLineEdit(client());
+    text3_->setObjectName(QStringLiteral("Text3"));
+    text3_->setAccessibleName(QStringLiteral("Closer"));
+    text3_->setFont(boxFont);
+    text3_->setReadOnly(true);
+    setColors(text3_, Qt::black, Qt::white);
+    placeTw(text3_, 6360, 3960, 2775, 405);
+
+    command2_ = addButton(QStringLiteral("Command2"), QStringLiteral("&Next"), 4080, 4440, 1215, 495, buttonFont);
+    setDefaultButton(command2_);
+
+    image1_ = new PictureBox(client());
+    image1_->setObjectName(QStringLiteral("Image1"));
+    image1_->setAccessibleName(QStringLiteral("Person 1"));
+    image1_->setPicture(QPixmap(QStringLiteral(":/pictures/person1.xpm")));
+    image1_->setBorder(true);
+    placeTw(image1_, 2160, 4440, 870, 885);
+    image1_->hide();
+
+    label1_ = addLabel(QStringLiteral("Label1"),
+                       QStringLiteral("If you want to practise with an extended variant of the selected exercise, "
+                                      "click the \"Plus\" button."),
+                       3120, 4920, 5055, 615, buttonFont);
+    label1_->setAlignment(Qt::AlignCenter);
+    label1_->setWordWrap(true);
+    setColors(label1_, bgrColor(0x00C0FFFF), bgrColor(0x00400000));
+    setBorder(label1_);
+
+    plus_ = addButton(QStringLiteral("Plus"), QStringLiteral("&Plus"), 8160, 4920, 975, 495, buttonFont);
+    command9_ = addButton(QStringLiteral("Command9"), QStringLiteral("&Char"), 120, 5400, 855, 495, buttonFont);
+
+    label5_ = addLabel(QStringLiteral("Label5"), characterChart(), 960, 5520, 8175, 375, designFont(serif, 12));
+    label5_->setAlignment(Qt::AlignCenter);
+    label5_->setWordWrap(true);
+    setColors(label5_, Qt::black, Qt::white);
+    setBorder(label5_);
+    label5_->hide();
+
+    for (QPushButton* button : {command1_, command2_, command3_, command4_, command8_, command12_})
+        setColors(button, QColor(), buttonFace);
+    for (QPushButton* button : exerciseButtons_)
+        setColors(button, QColor(), buttonFace);
+
+    QWidget* tabOrder[] = {command1_,           text2_,    text1_,    command2_,           command3_,
+                           command4_,           exerciseButtons_[0], exerciseButtons_[1], exerciseButtons_[2],
+                           exerciseButtons_[3], text3_,    plus_,     command9_,           command8_,
+                           text4_,              exerciseButtons_[4], command12_};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    connect(command1_, &QPushButton::clicked, this, &B09d4::startClicked);
+    connect(command2_, &QPushButton::clicked, this, &B09d4::nextClicked);
+    connect(command3_, &QPushButton::clicked, this, &B09d4::exitClicked);
+    connect(command4_, &QPushButton::clicked, this, &B09d4::helpClicked);
+    connect(command8_, &QPushButton::clicked, this, &B09d4::solutionClicked);
+    connect(command9_, &QPushButton::clicked, this, &B09d4::charClicked);
+    connect(plus_, &QPushButton::clicked, this, &B09d4::plusClicked);
+    for (int code = 1; code <= 5; ++code)
+        connect(exerciseButtons_[code - 1], &QPushButton::clicked, this, [this, code] { exerciseClicked(code); });
+}
+
+void B09d4::load()
+{
+    beginLoad();
+    command1_->setFocus();
+    SharedValues& shared = program().shared();
+    if (shared.exerciseCode != exercise::rewrite)
+        return;
+    label2_->setText(QStringLiteral("4. Rewrite the text. Use the modal \"akar\" "));
+    shared.windowTitle += QStringLiteral(": 4.");
+    setWindowTitle(shared.windowTitle);
+    rewrite::fillOpenerList(state_);
+    rewrite::fillCloserList(state_);
+    rewrite::kulcslista(state_);
+    rewrite::kerdlista(state_);
+}
+
+void B09d4::applyPreset(const QString& heading)
+{
+    command12_->setEnabled(false);
+    label2_->setText(heading);
+}
+
+bool B09d4::running() const
+{
+    return !command1_->isEnabled();
+}
+
+const QStringList& B09d4::prompts() const
+{
+    return state_.plusMode ? state_.plusPromptList : state_.promptList;
+}
+
+const QStringList& B09d4::answers() const
+{
+    return state_.plusMode ? state_.plusAnswerList : state_.answerList;
+}
+
+void B09d4::showSentence(int index)
+{
+    text2_->setText(state_.openerList.value(index));
+    text3_->setText(QStringLiteral(" ") + state_.closerList.value(index));
+    label3_->setText(prompts().value(index));
+}
+
+void B09d4::startClicked()
+{
+    command2_->setEnabled(true);
+    setDefaultButton(command2_);
+    text4_->clear();
+    if (state_.plusMode) {
+        rewrite::kerd2lista(state_);
+        rewrite::kulcs2lista(state_);
+        rewrite::applyFirstPersonReplacements(state_);
+        image1_->show();
+    } else {
+        label1_->show();
+        image1_->hide();
+    }
+    state_.itemIndex = 0;
+    showSentence(0);
+    text1_->clear();
+    text1_->setFocus();
+    command1_->setEnabled(false);
+    plus_->hide();
+}
+
+void B09d4::nextClicked()
+{
+    guarded([&] {
+        sp(QStringLiteral("  "));
+        if (rewrite::answerBeginsSentence(state_.itemIndex))
+            upper();
+        const QString expected = answers().value(state_.itemIndex);
+        // Before a run has started there is no sentence on screen, so no
+        // answer can be the right one.
+        if (!running() || answerText(text1_->text()) != expected)
+            rejectAnswer();
+        else
+            acceptSentence();
+    });
+}
+
+void B09d4::sp(const QString& search)
+{
+    guarded([&] {
+        const rewrite::Collapsed collapsed = rewrite::sp(text1_->text(), search);
+        if (collapsed.caret < 0)
+            return;
+        text1_->setText(collapsed.text);
+        text1_->setCursorPosition(collapsed.caret);
+    });
+}
+
+void B09d4::upper()
+{
+    guarded([&] {
+        const rewrite::Capitalised capitalised = rewrite::upperFirst(text1_->text());
+        text1_->setText(capitalised.text);
+        if (capitalised.changed) {
+            program().feedback().beep();
+            program().feedback().message(this, QStringLiteral("Attention to capital letters!"),
+                                         program().shared().windowTitle, Feedback::Icon::Exclamation);
+        }
+    });
+}
+
+void B09d4::rejectAnswer()
+{
+    guarded([&] {
+        program().feedback().beep();
+        program().feedback().message(this, program().shared().msgWrong, program().shared().windowTitle,
+                                     Feedback::Icon::Exclamation);
+    });
+}
+
+void B09d4::acceptSentence()
+{
+    guarded([&] {
+        const int i = state_.itemIndex;
+        const QString line =
+            rewrite::storyLine(state_.openerList.value(i), answers().value(i), state_.closerList.value(i))
+            + QLatin1Char('\n');
+        if (i < rewrite::sentenceCount - 1) {
+            text4_->setPlainText(text4_->toPlainText() + line);
+            state_.itemIndex = i + 1;
+            text1_->clear();
+            showSentence(i + 1);
+            return;
+        }
+        program().feedback().beep();
+        text4_->setPlainText(text4_->toPlainText() + line);
+        text1_->clear();
+        setDefaultButton(nullptr);
+        command2_->setEnabled(false);
+        program().feedback().message(
+            this,
+            QStringLiteral("The exercise has been accomplished. If you want to restart it, click the\"Restart\" "
+                           "button."),
+            program().shared().windowTitle, Feedback::Icon::Stop);
+        command1_->setEnabled(true);
+        plus_->show();
+        command1_->setText(QStringLiteral("&Restart"));
+        text2_->clear();
+        text1_->clear();
+        text3_->clear();
+        label3_->clear();
+        command1_->setFocus();
+    });
+}
+
+void B09d4::solutionClicked()
+{
+    program().feedback().message(this, solutionPrefix() + answers().value(state_.itemIndex),
+                                 program().shared().windowTitle, Feedback::Icon::Information);
+    text1_->setFocus();
+}
+
+void B09d4::helpClicked()
+{
+    program().feedback().message(this, drillHelpText(), program().shared().windowTitle,
+                                 Feedback::Icon::Information);
+    text1_->setFocus();
+}
+
+void B09d4::plusClicked()
+{
+    state_.plusMode = 1;
+    image1_->show();
+    label1_->hide();
+    plus_->hide();
+}
+
+void B09d4::exitClicked()
+{
+    program().showAlap();
+    close();
+}
+
+void B09d4::exerciseClicked(int code)
+{
+    program().openExercise(this, code);
+}
+
+void B09d4::charClicked()
+{
+    label5_->setVisible(label5_->isHidden());
+}
+
+void B09d4::closeEvent(QCloseEvent* event)
+{
+    DrillWindow::closeEvent(event);
+    if (event->isAccepted())
+        state_.plusMode = 0;
+}
+
+} // namespace brelo

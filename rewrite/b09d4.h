@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/drillwindow.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+
+namespace brelo {
+
+class AnswerBox;
+class PictureBox;
+
+namespace rewrite {
+struct RewriteState;
+}
+
+// The rewrite drill window of exercise 4: the story of Edit's day, one
+// sentence at a time, rewritten with the modal verb "akar"; "&Plus" tells it
+// in the first person.
+class B09d4 : public DrillWindow {
+    Q_OBJECT
+public:
+    explicit B09d4(Program& program);
+
+    void load();
+    // The preset of exercise 4: "&4" disabled and the heading set by the
+    // window that opened this one.
+    void applyPreset(const QString& heading);
+
+    // Procedures of the check; public so that the window can be driven and
+    // checked step by step.
+    void sp(const QString& search);
+    void upper();
+    void rejectAnswer();
+    void acceptSentence();
+
+    // Click handlers of the buttons.
+    void startClicked();
+    void nextClicked();
+    void solutionClicked();
+    void helpClicked();
+    void plusClicked();
+    void exitClicked();
+    void exerciseClicked(int code);
+    void charClicked();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void showSentence(int index);
+    bool running() const;
+    const QStringList& prompts() const;
+    const QStringList& answers() const;
+
+    rewrite::RewriteState& state_;
+
+    QPushButton* command1_;  // "&Start" / "&Restart"
+    QPushButton* command2_;  // "&Next"
+    QPushButton* command3_;  // "&Exit"
+    QPushButton* command4_;  // "&Help"
+    QPushButton* command8_;  // "So&lution"
+    QPushButton* command9_;  // "&Char"
+    QPushButton* command12_; // "&4"
+    QPushButton* plus_;      // "&Plus"
+    QPushButton* exerciseButtons_[5]; // exercises 1 to 5: Command5, Command6, Command7, Command10, Command11
+    QLabel* label1_; // Plus hint
+    QLabel* label2_; // heading
+    QLabel* label3_; // prompt
+    QLabel* label5_; // character chart
+    QTextEdit* text4_;  // the story
+    AnswerBox* text2_;  // opener
+    AnswerBox* text1_;  // the gap
+    QLineEdit* text3_;  // closer
+    PictureBox* image1_;
+};
+
+} // namespace brelo

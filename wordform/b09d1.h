@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/drillwindow.h"
+
+class QLabel;
+class QPushButton;
+class QTextEdit;
+
+namespace brelo {
+
+class AnswerBox;
+class PictureBox;
+
+namespace wordform {
+struct WordFormState;
+}
+
+// The word-form drill window of exercises 1a, 1b, 1c, 1a-c (possessive
+// suffixes) and 2 (infinitives). A run draws items at random from a pool; an
+// item answered right at its first attempt leaves the pool, a missed one is
+// marked "*" in the transcript and comes back later.
+class B09d1 : public DrillWindow {
+    Q_OBJECT
+public:
+    explicit B09d1(Program& program);
+
+    void load();
+    // Makes the window serve exercise `code` (1 to 5): disables its switch
+    // button and sets the exercise number, the suffix hint or the person
+    // picture frame.
+    void applyPreset(int code);
+
+    // Heading that exercise 4 shows when opened from this window.
+    static QString exercise4Heading();
+
+    // Procedures of the run; public so that the window can be driven and
+    // checked step by step.
+    void Change();
+    void fals();
+    void pickItem(int lo, int hi);
+    void Randi();
+    void control();
+    void contr();
+    void acceptItem();
+    void rejectAnswer();
+    void buildExpected();
+    void szem(int r, int s);
+
+    // Click handlers of the buttons.
+    void startClicked();
+    void nextClicked();
+    void plusClicked();
+    void solutionClicked();
+    void helpClicked();
+    void exitClicked();
+    void exercise4Clicked();
+    void switchClicked(int code);
+    void charClicked();
+
+    // Draws made by pickItem since the window opened, redraws included.
+    long long drawAttempts() const { return drawAttempts_; }
+
+private:
+    void buildControls();
+    bool nounExercise() const;
+    QStringList& poolList();
+
+    wordform::WordFormState& state_;
+    long long drawAttempts_ = 0;
+
+    QPushButton* command1_;  // "&Start" / "&Restart"
+    QPushButton* command2_;  // "&Next"
+    QPushButton* command3_;  // "&Exit"
+    QPushButton* command4_;  // "S&olution"
+    QPushButton* command9_;  // "&Plus"
+    QPushButton* command11_; // "&Char"
+    QPushButton* command12_; // "&Help"
+    QPushButton* command15_; // "&4"
+    QPushButton* switchButtons_[5]; // exercises 1 to 5: Command10, Command5, Command13, Command16, Command6
+    QLabel* label2_;  // instruction
+    QLabel* label3_;  // suffix hint
+    QLabel* label5_;  // Plus hint
+    QLabel* label6_;  // character chart
+    QLabel* label7_;  // exercise number
+    QLabel* label8_;  // prompt
+    QTextEdit* text3_; // transcript
+    AnswerBox* text1_; // answer box
+    QWidget* picture1_;
+    PictureBox* image4_;
+    PictureBox* personImages_[3]; // Image1, Image2, Image3
+};
+
+} // namespace brelo

@@ -1,0 +1,55 @@
+#include "wordform/wordformstate.h"
+
+namespace brelo::wordform {
+
+void fnlista(WordFormState& state)
+{
+    state.nounList.resize(nounCount);
+    for (int i = 0; i < nounCount; ++i)
+        state.nounList[i] = noun(i);
+}
+
+void igelista(WordFormState& state)
+{
+    state.verbList.resize(verbCount);
+    for (int i = 0; i < verbCount; ++i)
+        state.verbList[i] = verb(i);
+}
+
+void inflista(WordFormState& state)
+{
+    state.infinitiveList.resize(verbCount);
+    for (int i = 0; i < verbCount; ++i)
+        state.infinitiveList[i] = infinitive(i);
+}
+
+void csere(WordFormState& state)
+{
+    state.stem = lengthened(state.nounList.value(state.itemIndex));
+    tars(state);
+}
+
+void tars(WordFormState& state)
+{
+    const Suffixes triple = suffixes(state.itemIndex);
+    state.suffix1 = triple.person1;
+    state.suffix2 = triple.person2;
+    state.suffix3 = triple.person3;
+    const QString changed = changedStem(state.itemIndex, state.person);
+    if (!changed.isEmpty())
+        state.stem = changed;
+}
+
+void alap1(WordFormState& state)
+{
+    const Suffixes triple{state.suffix1, state.suffix2, state.suffix3};
+    state.chosenSuffix = triple.forPerson(state.person);
+    state.expectedAnswer = state.stem + state.chosenSuffix;
+}
+
+void szem(WordFormState& state, brelo::RandomSource& random, int r, int s)
+{
+    state.person = random.between(r, s);
+}
+
+} // namespace brelo::wordform

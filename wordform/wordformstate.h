@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "app/randomsource.h"
+#include "wordform/nouns.h"
+#include "wordform/verbs.h"
+
+namespace brelo::wordform {
+
+// Variables of the word-form drill window. The window holds a reference to
+// one instance that outlives each opening, so the values stay while the
+// window is closed.
+struct WordFormState {
+    int itemIndex = 0, removedCount = 0, targetCount = 0, plusMode = 0, person = 1, missFlag = 0;
+    QString expectedAnswer, givenAnswer;
+    QStringList nounList = QStringList(nounCount); // empty strings until the first fill
+    QStringList verbList = QStringList(verbCount), infinitiveList = QStringList(verbCount);
+    QString stem, suffix1, suffix2, suffix3, chosenSuffix; // builder state of the current noun
+};
+
+// Writes all 155 nouns into nounList, restoring entries the drill emptied.
+void fnlista(WordFormState& state);
+
+// Writes all 74 verbs into verbList.
+void igelista(WordFormState& state);
+
+// Writes all 74 infinitives into infinitiveList.
+void inflista(WordFormState& state);
+
+// stem := nounList[itemIndex] with its final vowel lengthened; then tars.
+void csere(WordFormState& state);
+
+// The suffixes of itemIndex's class, and the stem change of itemIndex for
+// person where the noun has one.
+void tars(WordFormState& state);
+
+// chosenSuffix := the suffix of person; expectedAnswer := stem + chosenSuffix.
+// Showing the person's picture is left to the window.
+void alap1(WordFormState& state);
+
+// person := a random integer from r to s.
+void szem(WordFormState& state, brelo::RandomSource& random, int r, int s);
+
+} // namespace brelo::wordform
