@@ -1,5 +1,6 @@
 // Renders the program's windows in their main states to PNG files, headless.
 // Usage: brelo_screenshots [output folder]   (default: screenshots)
+// The scale follows QT_SCALE_FACTOR.
 
 #include "tests/support.h"
 
@@ -19,6 +20,34 @@ void save(QWidget* window, const QString& name)
         qWarning("could not save %s", qPrintable(path));
 }
 
+QString answerOf(Program& program)
+{
+    return program.wordFormState().expectedAnswer;
+}
+
+// Answers right until `count` items are done or the run completes.
+void answer(Program& program, int count)
+{
+    B09d1* drill = program.b09d1();
+    auto* box = test::child<QLineEdit>(drill, "Text1");
+    for (int i = 0; i < count && !test::child<QPushButton>(drill, "Command1")->isEnabled(); ++i) {
+        box->setText(answerOf(program));
+        drill->nextClicked();
+    }
+}
+
+void storyRun(Program& program, int sentences)
+{
+    B09d4* story = program.b09d4();
+    const rewrite::RewriteState& state = program.rewriteState();
+    story->startClicked();
+    for (int i = 0; i < sentences; ++i) {
+        const QStringList& answers = state.plusMode ? state.plusAnswerList : state.answerList;
+        test::child<QLineEdit>(story, "Text1")->setText(answers.value(state.itemIndex));
+        story->nextClicked();
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -35,35 +64,50 @@ int main(int argc, char* argv[])
     save(program.sobre(), QStringLiteral("sobre-splash"));
     program.sobre()->onTimer1();
     save(program.alap(), QStringLiteral("alap"));
+    program.hatter()->showNormal();
+    save(program.hatter(), QStringLiteral("hatter"));
+    program.hatter()->showMaximized();
     program.alap()->showAbout();
+    program.sobre()->onTimer2();
     save(program.sobre(), QStringLiteral("sobre-about"));
     program.sobre()->close();
 
+    const char* names[] = {"", "1a", "1b", "1c", "1a-c", "2"};
     for (int code = 1; code <= 5; ++code) {
+        const QString name = QStringLiteral("b09d1-%1").arg(QLatin1String(names[code]));
         program.openExercise(program.alap(), code);
         B09d1* drill = program.b09d1();
-        save(drill, QStringLiteral("b09d1-%1-ready").arg(code));
+        save(drill, name + QStringLiteral("-ready"));
         drill->startClicked();
-        for (int i = 0; i < 5; ++i) {
-            test::child<QLineEdit>(drill, "Text1")->setText(program.wordFormState().expectedAnswer);
-            drill->nextClicked();
-        }
-        save(drill, QStringLiteral("b09d1-%1-running").arg(code));
+        answer(program, 4);
+        // One miss, then the right answer: the transcript marks it.
+        test::child<QLineEdit>(drill, "Text1")->setText(QStringLiteral("hiba"));
+        drill->nextClicked();
+        answer(program, 2);
+        test::child<QLineEdit>(drill, "Text1")->setText(QStringLiteral(" ") + answerOf(program).left(3));
+        save(drill, name + QStringLiteral("-running"));
         drill->charClicked();
-        save(drill, QStringLiteral("b09d1-%1-chart").arg(code));
+        save(drill, name + QStringLiteral("-chart"));
+        drill->charClicked();
+        answer(program, 1000);
+        save(drill, name + QStringLiteral("-completed"));
         drill->exitClicked();
     }
 
     program.openExercise(program.alap(), 6, Alap::exercise4Heading());
     B09d4* story = program.b09d4();
     save(story, QStringLiteral("b09d4-ready"));
-    story->startClicked();
-    for (int i = 0; i < 5; ++i) {
-        test::child<QLineEdit>(story, "Text1")->setText(program.rewriteState().answerList.value(i));
-        story->nextClicked();
-    }
+    storyRun(program, 5);
     save(story, QStringLiteral("b09d4-running"));
     story->charClicked();
     save(story, QStringLiteral("b09d4-chart"));
+    story->charClicked();
+    storyRun(program, 12);
+    save(story, QStringLiteral("b09d4-completed"));
+    story->plusClicked();
+    storyRun(program, 6);
+    save(story, QStringLiteral("b09d4-first-person"));
+    storyRun(program, 12);
+    save(story, QStringLiteral("b09d4-first-person-completed"));
     return 0;
 }
