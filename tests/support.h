@@ -93,12 +93,4 @@ T* child(QWidget* window, const char* name)
     return found;
 }
 
-inline void click(QWidget* window, const char* name)
-{
-    auto* button = child<QAbstractButton>(window, name);
-    QVERIFY(button);
-    QVERIFY2(button->isEnabled(), name);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
 } // namespace brelo::test
