@@ -1,10 +1,16 @@
 #include "app/drillwindow.h"
 
+#include "app/fonts.h"
 #include "app/placement.h"
 #include "app/program.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
 
 namespace brelo {
 
@@ -12,7 +18,7 @@ DrillWindow::DrillWindow(Program& program, const QString& name)
     : FormWindow(program, name)
 {
     setWindowIcon(QIcon(QStringLiteral(":/pictures/brelo.xpm")));
-    menuBar()->setFont(QApplication::font());
+    menuBar()->setFont(desktopFont());
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("mnuOptions"));
     mnuOntop_ = options->addAction(QStringLiteral("On&Top"));
@@ -24,6 +30,57 @@ DrillWindow::DrillWindow(Program& program, const QString& name)
         mnuOntop_->setChecked(!mnuOntop_->isChecked());
         toggleOnTop(this, mnuOntop_);
     });
+
+    // Made before the client area is sized, so that the window grows by the
+    // status line and the client area keeps its size.
+    QStatusBar* bar = statusBar();
+    bar->setSizeGripEnabled(false);
+    bar->setFont(desktopFont());
+    statusLine_ = new QLabel(bar);
+    statusLine_->setObjectName(QStringLiteral("StatusLine"));
+    statusLine_->setTextFormat(Qt::PlainText);
+    statusProgress_ = new QProgressBar(bar);
+    statusProgress_->setObjectName(QStringLiteral("StatusProgress"));
+    statusProgress_->setAccessibleName(QStringLiteral("Progress"));
+    statusProgress_->setFixedWidth(120);
+    statusProgress_->setTextVisible(false);
+    statusProgress_->hide();
+    bar->addWidget(statusLine_, 1);
+    bar->addPermanentWidget(statusProgress_);
+}
+
+qint64 DrillWindow::now()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+void DrillWindow::setStatus(const QString& text, const QString& full)
+{
+    const QString description = full.isEmpty() ? text : full;
+    const bool changed = statusLine_->text() != text || statusLine_->accessibleDescription() != description;
+    statusLine_->setText(text);
+    statusLine_->setToolTip(description);
+    statusLine_->setAccessibleDescription(description);
+    if (changed && !text.isEmpty()) {
+        // The label reports its new name itself; the description change
+        // makes screen readers read the verdict out.
+        QAccessibleEvent event(statusLine_, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void DrillWindow::setProgress(int value, int maximum)
+{
+    statusProgress_->setVisible(maximum > 0);
+    if (maximum > 0) {
+        statusProgress_->setRange(0, maximum);
+        statusProgress_->setValue(value);
+    }
 }
 
 void DrillWindow::beginLoad()

@@ -3,25 +3,43 @@
 #include "app/formwindow.h"
 
 class QAction;
+class QLabel;
+class QProgressBar;
 
 namespace brelo {
 
-// What the two drill windows share: the "&Options" menu with "On&Top" and
-// the first steps of their load.
+// What the two drill windows share: the "&Options" menu with "On&Top", the
+// first steps of their load, and the status line under the client area that
+// tells how far the run is, what kind of mistake the last wrong answer was,
+// and the run's summary at the end.
 class DrillWindow : public FormWindow {
     Q_OBJECT
 public:
     DrillWindow(Program& program, const QString& name);
 
     QAction* onTopItem() const { return mnuOntop_; }
+    QLabel* statusLine() const { return statusLine_; }
+    QProgressBar* statusProgress() const { return statusProgress_; }
 
 protected:
     // Centres the window, puts it on top (checking "On&Top"), resets the
     // shared texts and appends the lesson to the caption base.
     void beginLoad();
 
+    // Shows `text` in the status line; `full` (default: the text itself) is
+    // its tooltip and accessible description. Screen readers are told of
+    // every change.
+    void setStatus(const QString& text, const QString& full = QString());
+    // The progress bar beside the status text; hidden while `maximum` is 0.
+    void setProgress(int value, int maximum);
+
+    // Milliseconds on a steady clock, for timing runs.
+    static qint64 now();
+
 private:
     QAction* mnuOntop_;
+    QLabel* statusLine_;
+    QProgressBar* statusProgress_;
 };
 
 } // namespace brelo

@@ -1,5 +1,6 @@
 #include "app/fonts.h"
 
+#include <QApplication>
 #include <QStringList>
 
 #include <cmath>
@@ -12,6 +13,13 @@ QFont designFont(const QString& family, double points, bool bold, bool italic)
     font.setPixelSize(int(std::lround(points * 4.0 / 3.0)));
     font.setBold(bold);
     font.setItalic(italic);
+    return font;
+}
+
+QFont desktopFont()
+{
+    QFont font = QApplication::font();
+    font.setResolveMask(QFont::AllPropertiesResolved);
     return font;
 }
 

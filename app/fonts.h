@@ -11,6 +11,10 @@ namespace brelo {
 // keeps its proportion to the controls at any scaling.
 QFont designFont(const QString& family, double points, bool bold = true, bool italic = false);
 
+// The desktop's own font, for menus and status lines; set on a control it
+// stops the window's design font from reaching that control.
+QFont desktopFont();
+
 // Maps the design faces to installed faces of similar width that carry the
 // Hungarian letters (Liberation, then DejaVu). Called once at start.
 void installFontSubstitutes();

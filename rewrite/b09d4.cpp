@@ -8,6 +8,7 @@
 #include "app/twips.h"
 #include "input/answerbox.h"
 #include "input/hungariankey.h"
+#include "input/mistake.h"
 #include "rewrite/story.h"
 
 #include <QApplication>
@@ -241,6 +242,14 @@ void B09d4::startClicked()
     text1_->setFocus();
     command1_->setEnabled(false);
     plus_->hide();
+    record_.start(now());
+    sentenceMissed_ = false;
+    setStatus(sentenceStatus());
+}
+
+QString B09d4::sentenceStatus() const
+{
+    return QStringLiteral("Sentence %1 of %2").arg(state_.itemIndex + 1).arg(rewrite::sentenceCount);
 }
 
 void B09d4::nextClicked()
@@ -250,12 +259,21 @@ void B09d4::nextClicked()
         if (rewrite::answerBeginsSentence(state_.itemIndex))
             upper();
         const QString expected = answers().value(state_.itemIndex);
+        const QString given = answerText(text1_->text());
         // Before a run has started there is no sentence on screen, so no
         // answer can be the right one.
-        if (!running() || answerText(text1_->text()) != expected)
+        if (!running()) {
             rejectAnswer();
-        else
+        } else if (given != expected) {
+            record_.wrong(prompts().value(state_.itemIndex));
+            sentenceMissed_ = true;
+            rejectAnswer();
+            setStatus(mistakeKind(given, {expected}) + QStringLiteral(" \u00B7 ") + sentenceStatus());
+        } else {
+            record_.right(!sentenceMissed_);
+            sentenceMissed_ = false;
             acceptSentence();
+        }
     });
 }
 
@@ -304,8 +322,10 @@ void B09d4::acceptSentence()
             state_.itemIndex = i + 1;
             text1_->clear();
             showSentence(i + 1);
+            setStatus(sentenceStatus());
             return;
         }
+        record_.finish(now());
         program().feedback().beep();
         text4_->setPlainText(text4_->toPlainText() + line);
         text1_->clear();
@@ -324,6 +344,7 @@ void B09d4::acceptSentence()
         text3_->clear();
         label3_->clear();
         command1_->setFocus();
+        setStatus(record_.summary(false), record_.fullSummary(false));
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/drillwindow.h"
+#include "input/runrecord.h"
 
 class QLabel;
 class QLineEdit;
@@ -53,10 +54,14 @@ private:
     void buildControls();
     void showSentence(int index);
     bool running() const;
+    // The status line of a running run: "Sentence 4 of 12".
+    QString sentenceStatus() const;
     const QStringList& prompts() const;
     const QStringList& answers() const;
 
     rewrite::RewriteState& state_;
+    RunRecord record_;
+    bool sentenceMissed_ = false; // a wrong answer to the current sentence
 
     QPushButton* command1_;  // "&Start" / "&Restart"
     QPushButton* command2_;  // "&Next"

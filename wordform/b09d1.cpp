@@ -8,6 +8,7 @@
 #include "app/twips.h"
 #include "input/answerbox.h"
 #include "input/hungariankey.h"
+#include "input/mistake.h"
 #include "wordform/wordformstate.h"
 
 #include <QApplication>
@@ -255,6 +256,8 @@ void B09d1::Change()
         state_.plusMode = 0;
         // A miss of an abandoned run must not mark the next run's first item.
         state_.missFlag = 0;
+        setStatus(QString());
+        setProgress(0, 0);
     });
 }
 
@@ -293,6 +296,7 @@ void B09d1::startClicked()
             label2_->setText(QStringLiteral("Put in the infinitive of the verb."));
             state_.targetCount = state_.plusMode ? wordform::verbCount : wordform::standardVerbCount;
         }
+        record_.start(now());
         pickItem(0, state_.targetCount - 1);
         text1_->setFocus();
         command1_->setEnabled(false);
@@ -322,8 +326,10 @@ void B09d1::pickItem(int lo, int hi)
             // the focus afresh and puts the caret behind the word.
             command12_->setFocus();
             text1_->setFocus();
+            showRunStatus();
             return;
         }
+        record_.finish(now());
         program().feedback().message(
             this,
             QStringLiteral("The exercise has been accomplished. If you want to restart it, click the \"Restart\" "
@@ -335,7 +341,30 @@ void B09d1::pickItem(int lo, int hi)
         command1_->setEnabled(true);
         command1_->setText(QStringLiteral("&Restart"));
         command1_->setFocus();
+        setStatus(record_.summary(true), record_.fullSummary(true));
+        setProgress(record_.firstAttemptRight(), record_.firstAttemptRight());
     });
+}
+
+void B09d1::showRunStatus()
+{
+    setStatus(runStatus());
+    setProgress(state_.removedCount, state_.targetCount);
+}
+
+QString B09d1::runStatus() const
+{
+    return QStringLiteral("Done %1 of %2 \u00B7 misses %3")
+        .arg(state_.removedCount)
+        .arg(state_.targetCount)
+        .arg(record_.misses());
+}
+
+void B09d1::reportMistake(const QStringList& accepted)
+{
+    if (state_.targetCount == 0)
+        return;
+    setStatus(mistakeKind(state_.givenAnswer, accepted) + QStringLiteral(" \u00B7 ") + runStatus());
 }
 
 void B09d1::Randi()
@@ -361,25 +390,32 @@ void B09d1::nextClicked()
 void B09d1::control()
 {
     state_.givenAnswer = answerText(text1_->text());
-    if (wordform::acceptedForms(state_.itemIndex, state_.person).contains(state_.givenAnswer))
+    const QStringList accepted = wordform::acceptedForms(state_.itemIndex, state_.person);
+    if (accepted.contains(state_.givenAnswer)) {
         acceptItem();
-    else
+    } else {
         rejectAnswer();
+        reportMistake(accepted);
+    }
 }
 
 void B09d1::contr()
 {
     state_.expectedAnswer = state_.infinitiveList.value(state_.itemIndex);
     state_.givenAnswer = answerText(text1_->text());
-    if (state_.givenAnswer == state_.expectedAnswer)
+    if (state_.givenAnswer == state_.expectedAnswer) {
         acceptItem();
-    else
+    } else {
         rejectAnswer();
+        reportMistake({state_.expectedAnswer});
+    }
 }
 
 void B09d1::acceptItem()
 {
     guarded([&] {
+        if (state_.targetCount > 0)
+            record_.right(state_.missFlag == 0);
         if (state_.missFlag == 0) {
             text3_->setPlainText(text3_->toPlainText() + state_.givenAnswer + QStringLiteral("; "));
             QStringList& pool = poolList();
@@ -401,6 +437,8 @@ void B09d1::rejectAnswer()
 {
     guarded([&] {
         state_.missFlag = 1;
+        if (state_.targetCount > 0)
+            record_.wrong(poolList().value(state_.itemIndex));
         program().feedback().beep();
         program().feedback().message(this, program().shared().msgWrong, program().shared().windowTitle,
                                      Feedback::Icon::Exclamation);

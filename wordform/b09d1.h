@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/drillwindow.h"
+#include "input/runrecord.h"
 
 class QLabel;
 class QPushButton;
@@ -63,10 +64,16 @@ public:
 private:
     void buildControls();
     bool nounExercise() const;
+    // The status line of a running run: "Done 12 of 59 · misses 3".
+    QString runStatus() const;
+    void showRunStatus();
+    // After a wrong answer: the kind of the mistake against the accepted forms.
+    void reportMistake(const QStringList& accepted);
     QStringList& poolList();
 
     wordform::WordFormState& state_;
     long long drawAttempts_ = 0;
+    RunRecord record_;
 
     QPushButton* command1_;  // "&Start" / "&Restart"
     QPushButton* command2_;  // "&Next"
