@@ -111,9 +111,7 @@ Alap::Alap(Program& program)
     setColors(command1_, QColor(), QApplication::palette().color(QPalette::Base));
     connect(command1_, &QPushButton::clicked, this, [this] { this->program().end(); });
 
-    for (int row = 1; row < 6; ++row)
-        setTabOrder(buttons_[row - 1], buttons_[row]);
-    setTabOrder(buttons_[5], command1_);
+    setTabOrder({buttons_[0], buttons_[1], buttons_[2], buttons_[3], buttons_[4], buttons_[5], command1_});
     buttons_[0]->setFocus();
 }
 

@@ -31,6 +31,12 @@ void setColors(QWidget* control, const QColor& text, const QColor& background)
     control->setPalette(colours);
 }
 
+void setSingleBorder(QLabel* label)
+{
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setLineWidth(1);
+}
+
 FormWindow::FormWindow(Program& program, const QString& name, QWidget* parent)
     : QMainWindow(parent)
     , program_(program)
@@ -97,6 +103,16 @@ QLabel* FormWindow::addLabel(const QString& name, const QString& caption, int le
     label->setTextFormat(Qt::PlainText);
     placeTw(label, left, top, width, height);
     return label;
+}
+
+void FormWindow::setTabOrder(std::initializer_list<QWidget*> controls)
+{
+    const QWidget* previous = nullptr;
+    for (QWidget* control : controls) {
+        if (previous)
+            QWidget::setTabOrder(const_cast<QWidget*>(previous), control);
+        previous = control;
+    }
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* event)

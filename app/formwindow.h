@@ -43,6 +43,10 @@ public:
     QLabel* addLabel(const QString& name, const QString& caption, int left, int top, int width, int height,
                      const QFont& font, QWidget* parent = nullptr);
 
+    // Chains the keyboard focus through `controls` in this order.
+    static void setTabOrder(std::initializer_list<QWidget*> controls);
+    using QMainWindow::setTabOrder;
+
 Q_SIGNALS:
     // Emitted once the window has accepted to close.
     void closed();
@@ -61,5 +65,7 @@ private:
 // Colours of the design, given as &H00BBGGRR.
 QColor bgrColor(unsigned value);
 void setColors(QWidget* control, const QColor& text, const QColor& background = QColor());
+// The thin sunken frame of a bordered label.
+void setSingleBorder(QLabel* label);
 
 } // namespace brelo

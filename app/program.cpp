@@ -50,17 +50,20 @@ void Program::start()
     showSobre();
 }
 
+template <class Window>
+Window* Program::showWindow(QPointer<Window>& slot)
+{
+    if (!slot)
+        adopt(slot, new Window(*this))->load();
+    slot->show();
+    slot->raise();
+    slot->activateWindow();
+    return slot;
+}
+
 Sobre* Program::showSobre()
 {
-    if (sobre_) {
-        sobre_->show();
-        sobre_->raise();
-        sobre_->activateWindow();
-        return sobre_;
-    }
-    Sobre* window = adopt(sobre_, new Sobre(*this));
-    window->load();
-    return window;
+    return showWindow(sobre_);
 }
 
 Hatter* Program::showHatter()
@@ -73,38 +76,7 @@ Hatter* Program::showHatter()
 
 Alap* Program::showAlap()
 {
-    if (!alap_) {
-        Alap* window = adopt(alap_, new Alap(*this));
-        window->load();
-    }
-    alap_->show();
-    alap_->raise();
-    alap_->activateWindow();
-    return alap_;
-}
-
-B09d1* Program::showB09d1()
-{
-    if (!b09d1_) {
-        B09d1* window = adopt(b09d1_, new B09d1(*this));
-        window->load();
-    }
-    b09d1_->show();
-    b09d1_->raise();
-    b09d1_->activateWindow();
-    return b09d1_;
-}
-
-B09d4* Program::showB09d4()
-{
-    if (!b09d4_) {
-        B09d4* window = adopt(b09d4_, new B09d4(*this));
-        window->load();
-    }
-    b09d4_->show();
-    b09d4_->raise();
-    b09d4_->activateWindow();
-    return b09d4_;
+    return showWindow(alap_);
 }
 
 void Program::openExercise(QWidget* opener, int code, const QString& rewriteHeading)
@@ -113,9 +85,9 @@ void Program::openExercise(QWidget* opener, int code, const QString& rewriteHead
         return;
     shared_.exerciseCode = code;
     if (code == exercise::rewrite)
-        showB09d4()->applyPreset(rewriteHeading);
+        showWindow(b09d4_)->applyPreset(rewriteHeading);
     else
-        showB09d1()->applyPreset(code);
+        showWindow(b09d1_)->applyPreset(code);
     if (opener)
         opener->close();
 }

@@ -68,8 +68,10 @@ public:
 private:
     template <class Window>
     Window* adopt(QPointer<Window>& slot, Window* window);
-    B09d1* showB09d1();
-    B09d4* showB09d4();
+    // Shows the window of `slot`, creating and loading it first if it is
+    // not open.
+    template <class Window>
+    Window* showWindow(QPointer<Window>& slot);
 
     Feedback& feedback_;
     RandomSource& random_;

@@ -25,12 +25,6 @@ const QString sans = QStringLiteral("MS Sans Serif");
 const QString serif = QStringLiteral("MS Serif");
 const QColor teal = bgrColor(0x00808000);
 
-void setBorder(QLabel* label)
-{
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setLineWidth(1);
-}
-
 } // namespace
 
 B09d4::B09d4(Program& program)
@@ -93,7 +87,7 @@ void B09d4::buildControls()
                               designFont(serif, 13.5));
     label6->setAlignment(Qt::AlignCenter);
     setColors(label6, bgrColor(0x000000C0), Qt::white);
-    setBorder(label6);
+    setSingleBorder(label6);
 
     label3_ = addLabel(QStringLiteral("Label3"), QString(), 2400, 3480, 3975, 375, boxFont);
     label3_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -143,7 +137,7 @@ void B09d4::buildControls()
     label1_->setAlignment(Qt::AlignCenter);
     label1_->setWordWrap(true);
     setColors(label1_, bgrColor(0x00C0FFFF), bgrColor(0x00400000));
-    setBorder(label1_);
+    setSingleBorder(label1_);
 
     plus_ = addButton(QStringLiteral("Plus"), QStringLiteral("&Plus"), 8160, 4920, 975, 495, buttonFont);
     command9_ = addButton(QStringLiteral("Command9"), QStringLiteral("&Char"), 120, 5400, 855, 495, buttonFont);
@@ -152,7 +146,7 @@ void B09d4::buildControls()
     label5_->setAlignment(Qt::AlignCenter);
     label5_->setWordWrap(true);
     setColors(label5_, Qt::black, Qt::white);
-    setBorder(label5_);
+    setSingleBorder(label5_);
     label5_->hide();
 
     for (QPushButton* button : {command1_, command2_, command3_, command4_, command8_, command12_})
@@ -160,12 +154,9 @@ void B09d4::buildControls()
     for (QPushButton* button : exerciseButtons_)
         setColors(button, QColor(), buttonFace);
 
-    QWidget* tabOrder[] = {command1_,           text2_,    text1_,    command2_,           command3_,
-                           command4_,           exerciseButtons_[0], exerciseButtons_[1], exerciseButtons_[2],
-                           exerciseButtons_[3], text3_,    plus_,     command9_,           command8_,
-                           text4_,              exerciseButtons_[4], command12_};
-    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    setTabOrder({command1_, text2_, text1_, command2_, command3_, command4_, exerciseButtons_[0],
+                 exerciseButtons_[1], exerciseButtons_[2], exerciseButtons_[3], text3_, plus_, command9_, command8_,
+                 text4_, exerciseButtons_[4], command12_});
 
     connect(command1_, &QPushButton::clicked, this, &B09d4::startClicked);
     connect(command2_, &QPushButton::clicked, this, &B09d4::nextClicked);

@@ -93,4 +93,15 @@ T* child(QWidget* window, const char* name)
     return found;
 }
 
+// Clicks a button with the mouse; false when it is missing, hidden or
+// disabled, since then a learner could not click it either.
+inline bool press(QWidget* window, const char* name)
+{
+    auto* target = window ? window->findChild<QAbstractButton*>(QString::fromLatin1(name)) : nullptr;
+    if (!target || !target->isEnabled() || !target->isVisible())
+        return false;
+    QTest::mouseClick(target, Qt::LeftButton);
+    return true;
+}
+
 } // namespace brelo::test

@@ -3,6 +3,7 @@
 // help boxes, the extended variant and its end, the keyboard, and the ways
 // into and out of the window.
 
+#include "expectedstory.h"
 #include "support.h"
 
 #include "app/fonts.h"
@@ -24,6 +25,7 @@
 using namespace brelo;
 using namespace Qt::StringLiterals;
 using test::child;
+using test::expectedStoryLines;
 using test::RecordingFeedback;
 using test::Run;
 using Icon = Feedback::Icon;
@@ -69,18 +71,7 @@ const Person& person(bool first)
          u"le akar menni"_s, u"Nem akar ebédelni"_s, u"egy szendvicset akar enni"_s, u"egy kólát akar inni"_s,
          u"5 óráig akar bent maradni"_s, u"haza akar menni"_s, u"nem akar otthon maradni"_s,
          u"Telefonálni akar"_s, u"Együtt akarnak moziba menni"_s},
-        {u"Ma reggel Edit korán akar felkelni."_s,
-         u" Pontosan akar az irodába érkezni."_s,
-         u"Délelőtt három levelet akar írni."_s,
-         u"Délben le akar menni a büfébe."_s,
-         u" Nem akar ebédelni,"_s,
-         u"csak egy szendvicset akar enni,"_s,
-         u"és egy kólát akar inni."_s,
-         u"Délután 5 óráig akar bent maradni az irodában."_s,
-         u"Azután haza akar menni."_s,
-         u"Este nem akar otthon maradni."_s,
-         u" Telefonálni akar a barátnőjének."_s,
-         u" Együtt akarnak moziba menni."_s},
+        expectedStoryLines(false),
     };
     static const Person firstPerson = {
         {u"Ma reggel"_s, QString(), u"Délelőtt"_s, u"Délben"_s, QString(), u"csak"_s, u"és"_s, u"Délután"_s,
@@ -94,18 +85,7 @@ const Person& person(bool first)
          u"le akarok menni"_s, u"Nem akarok ebédelni"_s, u"egy szendvicset akarok enni"_s,
          u"egy kólát akarok inni"_s, u"5 óráig akarok bent maradni"_s, u"haza akarok menni"_s,
          u"nem akarok otthon maradni"_s, u"Telefonálni akarok"_s, u"Együtt akarunk moziba menni"_s},
-        {u"Ma reggel korán akarok felkelni."_s,
-         u" Pontosan akarok az irodába érkezni."_s,
-         u"Délelőtt három levelet akarok írni."_s,
-         u"Délben le akarok menni a büfébe."_s,
-         u" Nem akarok ebédelni,"_s,
-         u"csak egy szendvicset akarok enni,"_s,
-         u"és egy kólát akarok inni."_s,
-         u"Délután 5 óráig akarok bent maradni az irodában."_s,
-         u"Azután haza akarok menni."_s,
-         u"Este nem akarok otthon maradni."_s,
-         u" Telefonálni akarok a barátnőmnek."_s,
-         u" Együtt akarunk moziba menni."_s},
+        expectedStoryLines(true),
     };
     return first ? firstPerson : third;
 }
@@ -154,16 +134,7 @@ struct Story {
         QTest::mouseClick(child<QPushButton>(run.program.b09d1(), "Command15"), Qt::LeftButton);
     }
 
-    // Clicks a button with the mouse; false when it is missing, hidden or
-    // disabled, since then a learner could not click it either.
-    bool press(const char* name)
-    {
-        QPushButton* target = button(name);
-        if (!target || !target->isEnabled() || !target->isVisible())
-            return false;
-        QTest::mouseClick(target, Qt::LeftButton);
-        return true;
-    }
+    bool press(const char* name) { return test::press(window(), name); }
 
     // The learner's text in the gap, then Enter in the gap.
     void answer(const QString& text)

@@ -3,6 +3,8 @@
 #include "input/hungariankey.h"
 #include "rewrite/story.h"
 
+#include "expectedstory.h"
+
 #include <QtTest>
 
 #include <algorithm>
@@ -145,34 +147,8 @@ void TestStory::storyLines_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("expected");
 
-    const QStringList third = {
-        u"Ma reggel Edit korán akar felkelni."_s,
-        u" Pontosan akar az irodába érkezni."_s,
-        u"Délelőtt három levelet akar írni."_s,
-        u"Délben le akar menni a büfébe."_s,
-        u" Nem akar ebédelni,"_s,
-        u"csak egy szendvicset akar enni,"_s,
-        u"és egy kólát akar inni."_s,
-        u"Délután 5 óráig akar bent maradni az irodában."_s,
-        u"Azután haza akar menni."_s,
-        u"Este nem akar otthon maradni."_s,
-        u" Telefonálni akar a barátnőjének."_s,
-        u" Együtt akarnak moziba menni."_s,
-    };
-    const QStringList first = {
-        u"Ma reggel korán akarok felkelni."_s,
-        u" Pontosan akarok az irodába érkezni."_s,
-        u"Délelőtt három levelet akarok írni."_s,
-        u"Délben le akarok menni a büfébe."_s,
-        u" Nem akarok ebédelni,"_s,
-        u"csak egy szendvicset akarok enni,"_s,
-        u"és egy kólát akarok inni."_s,
-        u"Délután 5 óráig akarok bent maradni az irodában."_s,
-        u"Azután haza akarok menni."_s,
-        u"Este nem akarok otthon maradni."_s,
-        u" Telefonálni akarok a barátnőmnek."_s,
-        u" Együtt akarunk moziba menni."_s,
-    };
+    const QStringList& third = brelo::test::expectedStoryLines(false);
+    const QStringList& first = brelo::test::expectedStoryLines(true);
     for (int i = 0; i < sentenceCount; ++i)
         QTest::addRow("third %d", i) << false << i << third.at(i);
     for (int i = 0; i < sentenceCount; ++i)

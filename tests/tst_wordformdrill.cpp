@@ -76,16 +76,7 @@ struct Drill {
     QTextEdit* transcript() const { return child<QTextEdit>(window(), "Text3"); }
     PictureBox* image(const char* name) const { return child<PictureBox>(window(), name); }
 
-    // Clicks a button with the mouse; false when it is missing, hidden or
-    // disabled, since then a learner could not click it either.
-    bool press(const char* name)
-    {
-        QPushButton* target = button(name);
-        if (!target || !target->isEnabled() || !target->isVisible())
-            return false;
-        QTest::mouseClick(target, Qt::LeftButton);
-        return true;
-    }
+    bool press(const char* name) { return test::press(window(), name); }
 
     // The learner's text in the answer box, then Enter in the box.
     void answer(const QString& text)

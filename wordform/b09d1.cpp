@@ -48,12 +48,6 @@ const ExerciseInfo* exerciseInfo(int code)
     return code >= 1 && code <= 5 ? &exercises[code - 1] : nullptr;
 }
 
-void setBorder(QLabel* label)
-{
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setLineWidth(1);
-}
-
 } // namespace
 
 QString B09d1::exercise4Heading()
@@ -120,7 +114,7 @@ void B09d1::buildControls()
     label8_->setAlignment(Qt::AlignCenter);
     label8_->setAccessibleDescription(QStringLiteral("Prompt"));
     setColors(label8_, Qt::white, darkGrey);
-    setBorder(label8_);
+    setSingleBorder(label8_);
 
     label5_ = addLabel(QStringLiteral("Label5"),
                        QStringLiteral(" If you want to practise with an extended variant  of this exercise, click "
@@ -129,7 +123,7 @@ void B09d1::buildControls()
     label5_->setAlignment(Qt::AlignCenter);
     label5_->setWordWrap(true);
     setColors(label5_, Qt::white, darkGrey);
-    setBorder(label5_);
+    setSingleBorder(label5_);
 
     picture1_ = new QWidget(client());
     picture1_->setObjectName(QStringLiteral("Picture1"));
@@ -144,7 +138,7 @@ void B09d1::buildControls()
     label3_ = addLabel(QStringLiteral("Label3"), QString(), 120, 4200, 2775, 495, designFont(sans, 12));
     label3_->setAlignment(Qt::AlignCenter);
     setColors(label3_, Qt::black, Qt::white);
-    setBorder(label3_);
+    setSingleBorder(label3_);
     label3_->hide();
 
     text1_ = new AnswerBox(client());
@@ -175,15 +169,12 @@ void B09d1::buildControls()
     label6_->setAlignment(Qt::AlignCenter);
     label6_->setWordWrap(true);
     setColors(label6_, brown, Qt::white);
-    setBorder(label6_);
+    setSingleBorder(label6_);
     label6_->hide();
 
-    QWidget* tabOrder[] = {command1_,  text1_,     command2_,           command3_,           command4_,
-                           switchButtons_[1], switchButtons_[4], switchButtons_[0], command9_, command11_,
-                           command12_, text3_,     command15_,          switchButtons_[2],   switchButtons_[3],
-                           picture1_};
-    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    setTabOrder({command1_, text1_, command2_, command3_, command4_, switchButtons_[1], switchButtons_[4],
+                 switchButtons_[0], command9_, command11_, command12_, text3_, command15_, switchButtons_[2],
+                 switchButtons_[3], picture1_});
 
     connect(command1_, &QPushButton::clicked, this, &B09d1::startClicked);
     connect(command2_, &QPushButton::clicked, this, &B09d1::nextClicked);
