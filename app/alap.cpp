@@ -7,6 +7,7 @@
 #include "app/program.h"
 #include "app/sobre.h"
 #include "app/twips.h"
+#include "resources/pictures.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -61,7 +62,6 @@ Alap::Alap(Program& program)
     : FormWindow(program, QStringLiteral("alap"))
 {
     setWindowTitle(QStringLiteral("B R E L O !  ---   9. Lecke"));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/brelo.xpm")));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -78,7 +78,7 @@ Alap::Alap(Program& program)
     headline->setColors(bgrColor(0x00808000), bgrColor(0x00C0C0C0));
     placeTw(headline, 360, 240, 5295, 750);
 
-    const QPixmap picture(QStringLiteral(":/pictures/exercise.xpm"));
+    const QPixmap picture = pictures::exercise();
     const QFont buttonFont = designFont(QStringLiteral("MS Sans Serif"), 13.5);
     const QFont firstLine = designFont(QStringLiteral("MS Serif"), 9.75);
     const QFont secondLine = designFont(QStringLiteral("MS Serif"), 9.75, false);

@@ -17,7 +17,6 @@ namespace brelo {
 DrillWindow::DrillWindow(Program& program, const QString& name)
     : FormWindow(program, name)
 {
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/brelo.xpm")));
     menuBar()->setFont(desktopFont());
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("mnuOptions"));

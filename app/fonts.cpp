@@ -9,10 +9,17 @@ namespace brelo {
 
 QFont designFont(const QString& family, double points, bool bold, bool italic)
 {
-    QFont font(family);
+    // The installed substitutes come first: asking for a design face that is
+    // not installed makes the font configuration search every installed
+    // font for a fallback, which is what slows a window's first paint.
+    QFont font;
+    font.setFamilies(QFont::substitutes(family) << family);
     font.setPixelSize(int(std::lround(points * 4.0 / 3.0)));
     font.setBold(bold);
     font.setItalic(italic);
+    // The faces carry every letter the program shows; not preparing other
+    // faces to borrow missing letters from saves a font search per face.
+    font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }
 

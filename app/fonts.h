@@ -16,7 +16,8 @@ QFont designFont(const QString& family, double points, bool bold = true, bool it
 QFont desktopFont();
 
 // Maps the design faces to installed faces of similar width that carry the
-// Hungarian letters (Liberation, then DejaVu). Called once at start.
+// Hungarian letters (Liberation, then DejaVu). Called once at start, before
+// the first designFont.
 void installFontSubstitutes();
 
 } // namespace brelo

@@ -2,7 +2,6 @@
 
 #include "app/twips.h"
 
-#include <QIcon>
 
 namespace brelo {
 
@@ -10,7 +9,6 @@ Hatter::Hatter(Program& program)
     : FormWindow(program, QStringLiteral("hatter"))
 {
     setWindowTitle(QStringLiteral("   B R E L O  !"));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/brelo.xpm")));
     setClientColor(bgrColor(0x00E0E0E0));
     // Where the window goes when the learner restores it from maximised.
     setGeometry(twRect(1665, 1710, 7710, 5940));

@@ -4,10 +4,12 @@
 #include "app/fonts.h"
 #include "app/hatter.h"
 #include "app/sobre.h"
+#include "resources/pictures.h"
 #include "rewrite/b09d4.h"
 #include "wordform/b09d1.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QIcon>
 
 namespace brelo {
 
@@ -18,6 +20,8 @@ Program::Program(Feedback& feedback, RandomSource& random, QObject* parent)
     , quit_([] { QCoreApplication::quit(); })
 {
     installFontSubstitutes();
+    // Every window of the program shows the same icon.
+    QApplication::setWindowIcon(QIcon(pictures::icon()));
 }
 
 Program::~Program()

@@ -8,6 +8,7 @@
 #include "app/placement.h"
 #include "app/program.h"
 #include "app/twips.h"
+#include "resources/pictures.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -27,7 +28,6 @@ Sobre::Sobre(Program& program)
     // No control box: the title bar offers no way to close the window.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("  About Brelo!"));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/brelo.xpm")));
     setClientSize(5445, 3405);
     setClientColor(lightGrey);
 
@@ -58,7 +58,7 @@ Sobre::Sobre(Program& program)
              designFont(serif, 9.75, false, true), panel_);
 
     images_[1] = addPicture(QStringLiteral("Image2"), 4680, 2640, 360, 360, panel_);
-    images_[1]->setPicture(QPixmap(QStringLiteral(":/pictures/info.xpm")));
+    images_[1]->setPicture(pictures::info());
     images_[1]->setCursor(Qt::PointingHandCursor);
     images_[1]->setAccessibleName(QStringLiteral("About this program"));
     connect(images_[1], &PictureBox::clicked, this, &Sobre::showAboutMessage);
@@ -73,7 +73,7 @@ Sobre::Sobre(Program& program)
     for (int frame = 0; frame < 3; ++frame) {
         PictureBox* holder =
             addPicture(QStringLiteral("Image%1").arg(frame + 3), frameLeft[frame], 3000, 615, 495, client());
-        holder->setPicture(QPixmap(QStringLiteral(":/pictures/frame%1.xpm").arg(frame + 1)));
+        holder->setPicture(pictures::splashFrame(frame + 1));
         holder->hide();
         images_[frame + 2] = holder;
     }

@@ -50,4 +50,11 @@ void caretToEnd(QTextEdit* box)
     box->ensureCursorVisible();
 }
 
+void appendText(QTextEdit* box, const QString& text)
+{
+    QTextCursor end(box->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+}
+
 } // namespace brelo

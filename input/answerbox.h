@@ -30,4 +30,7 @@ private:
 void caretToEnd(QLineEdit* box);
 void caretToEnd(QTextEdit* box);
 
+// Adds text at the end of a multi-line box without rebuilding what it holds.
+void appendText(QTextEdit* box, const QString& text);
+
 } // namespace brelo

@@ -9,6 +9,7 @@
 #include "input/answerbox.h"
 #include "input/hungariankey.h"
 #include "input/mistake.h"
+#include "resources/pictures.h"
 #include "rewrite/story.h"
 
 #include <QApplication>
@@ -125,7 +126,7 @@ void B09d4::buildControls()
     image1_ = new PictureBox(client());
     image1_->setObjectName(QStringLiteral("Image1"));
     image1_->setAccessibleName(QStringLiteral("Person 1"));
-    image1_->setPicture(QPixmap(QStringLiteral(":/pictures/person1.xpm")));
+    image1_->setPicture(pictures::person(1));
     image1_->setBorder(true);
     placeTw(image1_, 2160, 4440, 870, 885);
     image1_->hide();
@@ -309,7 +310,7 @@ void B09d4::acceptSentence()
             rewrite::storyLine(state_.openerList.value(i), answers().value(i), state_.closerList.value(i))
             + QLatin1Char('\n');
         if (i < rewrite::sentenceCount - 1) {
-            text4_->setPlainText(text4_->toPlainText() + line);
+            appendText(text4_, line);
             state_.itemIndex = i + 1;
             text1_->clear();
             showSentence(i + 1);
@@ -318,7 +319,7 @@ void B09d4::acceptSentence()
         }
         record_.finish(now());
         program().feedback().beep();
-        text4_->setPlainText(text4_->toPlainText() + line);
+        appendText(text4_, line);
         text1_->clear();
         setDefaultButton(nullptr);
         command2_->setEnabled(false);

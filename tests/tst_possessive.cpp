@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "app/randomsource.h"
+#include "resources/pictures.h"
 #include "wordform/nouns.h"
 #include "wordform/wordformstate.h"
 
@@ -511,10 +512,6 @@ void TestPossessive::betweenStaysInRange()
 
 // ---------------------------------------------------------------- pictures
 
-static QString picturePath(int person)
-{
-    return QFINDTESTDATA(QString("../resources/person%1.xpm").arg(person));
-}
 
 void TestPossessive::personPictures_data()
 {
@@ -527,9 +524,7 @@ void TestPossessive::personPictures_data()
 void TestPossessive::personPictures()
 {
     QFETCH(int, person);
-    const QString path = picturePath(person);
-    QVERIFY2(!path.isEmpty(), "picture file not found");
-    const QImage image(path);
+    const QImage image = brelo::pictures::person(person).toImage();
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), QSize(32, 32));
 
@@ -552,7 +547,9 @@ void TestPossessive::personPictures()
 
 void TestPossessive::personPicturesDiffer()
 {
-    const QImage one(picturePath(1)), two(picturePath(2)), three(picturePath(3));
+    const QImage one = brelo::pictures::person(1).toImage();
+    const QImage two = brelo::pictures::person(2).toImage();
+    const QImage three = brelo::pictures::person(3).toImage();
     QVERIFY(!one.isNull() && !two.isNull() && !three.isNull());
     QVERIFY(one != two);
     QVERIFY(two != three);

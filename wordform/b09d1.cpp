@@ -9,6 +9,7 @@
 #include "input/answerbox.h"
 #include "input/hungariankey.h"
 #include "input/mistake.h"
+#include "resources/pictures.h"
 #include "wordform/wordformstate.h"
 
 #include <QApplication>
@@ -158,7 +159,7 @@ void B09d1::buildControls()
     for (int person = 1; person <= 3; ++person) {
         auto* image = new PictureBox(client());
         image->setObjectName(QStringLiteral("Image%1").arg(person));
-        image->setPicture(QPixmap(QStringLiteral(":/pictures/person%1.xpm").arg(person)));
+        image->setPicture(pictures::person(person));
         placeTw(image, imageLeft[person - 1], 4800, 480, 480);
         image->hide();
         personImages_[person - 1] = image;
@@ -408,13 +409,13 @@ void B09d1::acceptItem()
         if (state_.targetCount > 0)
             record_.right(state_.missFlag == 0);
         if (state_.missFlag == 0) {
-            text3_->setPlainText(text3_->toPlainText() + state_.givenAnswer + QStringLiteral("; "));
+            appendText(text3_, state_.givenAnswer + QStringLiteral("; "));
             QStringList& pool = poolList();
             if (state_.itemIndex >= 0 && state_.itemIndex < pool.size())
                 pool[state_.itemIndex].clear();
             ++state_.removedCount;
         } else {
-            text3_->setPlainText(text3_->toPlainText() + state_.givenAnswer + QStringLiteral("*; "));
+            appendText(text3_, state_.givenAnswer + QStringLiteral("*; "));
             state_.missFlag = 0;
         }
         text1_->clear();

@@ -1,0 +1,443 @@
+// The program's side of the benchmarks. It links the program's window
+// library and starts the windows exactly as main does, through the same
+// start-up function, then stops at a chosen point:
+//
+//   --until splash    at the first paint of the splash window
+//   --until chooser   at the first paint of the chooser (the splash window's
+//                     800 ms timer included)
+//   --all-windows     after splash, chooser, About box, b09d1 and b09d4 have
+//                     each been opened and painted once, in the order a
+//                     learner meets them (for peak memory)
+//   --latency [--draw-runs N]
+//                     headless: whole extended runs of 1a and of exercise 2
+//                     answered right with Enter, each answer timed from the
+//                     Enter to the next prompt painted; then the redraw
+//                     attempts of N more extended 1a runs
+//
+// The process ends with std::_Exit so that no teardown is timed or counted.
+// The latency mode prints "key value" lines for brelo_bench to read.
+
+#include "app/alap.h"
+#include "app/feedback.h"
+#include "app/program.h"
+#include "app/randomsource.h"
+#include "app/sobre.h"
+#include "app/startup.h"
+#include "wordform/b09d1.h"
+#include "wordform/wordformstate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace brelo;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "brelo_bench_driver: %s\n", what);
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
+// Watches the paint events of the whole application and calls back once the
+// first paint of the awaited window (known by its object name) has run. The
+// callback is queued behind the paint, so it runs when the window has been
+// painted and flushed.
+class FirstPaint : public QObject {
+public:
+    void await(const QString& windowName, std::function<void()> then)
+    {
+        name_ = windowName;
+        then_ = std::move(then);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (then_ && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            QWidget* window = static_cast<QWidget*>(watched)->window();
+            if (window->isVisible() && window->objectName() == name_) {
+                std::function<void()> then = std::move(then_);
+                then_ = nullptr;
+                QTimer::singleShot(0, std::move(then));
+            }
+        }
+        return false;
+    }
+
+private:
+    QString name_;
+    std::function<void()> then_;
+};
+
+// One step of a run through the windows: what to do, and the window whose
+// first paint ends the step.
+struct Step {
+    std::function<void()> action;
+    QString window;
+};
+
+// How long the splash window's Timer1 really waited, from the end of the
+// start-up call (the timer starts at the end of the splash window's load) to
+// its timeout. Qt fires a coarse timer up to 5 % early or late, aligned to
+// its own clock, so the chooser's figure subtracts this wait, not a fixed
+// 800 ms. It is printed for brelo_bench as "splash_wait_ms" (stdout is
+// flushed at the exit).
+class SplashWait : public QObject {
+public:
+    // Called right after start-up, while the timer runs.
+    void watch(QTimer* timer)
+    {
+        started_ = Clock::now();
+        if (!timer || !timer->isActive())
+            fail("the splash window's timer is not running");
+        timer->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer && !fired_) {
+            fired_ = true;
+            const Clock::time_point now = Clock::now();
+            std::printf("splash_wait_ms %.3f\n", std::chrono::duration<double, std::milli>(now - started_).count());
+        }
+        return false;
+    }
+
+private:
+    Clock::time_point started_;
+    bool fired_ = false;
+};
+
+void runSteps(FirstPaint& watch, std::vector<Step>& steps, std::size_t next)
+{
+    if (next == steps.size()) {
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    watch.await(steps[next].window, [&watch, &steps, next] { runSteps(watch, steps, next + 1); });
+    steps[next].action();
+}
+
+// --- answer latency -----------------------------------------------------
+
+// Sees the paint events of one control.
+class PaintFlag : public QObject {
+public:
+    explicit PaintFlag(QWidget* control)
+    {
+        control->installEventFilter(this);
+    }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// Answers every message box at once and counts them.
+class CountingFeedback : public Feedback {
+public:
+    void message(QWidget*, const QString&, const QString&, Icon) override { ++boxes; }
+    void beep() override { ++beeps; }
+    int boxes = 0;
+    int beeps = 0;
+};
+
+// One run of the program for the latency mode, with a fixed seed.
+struct Run {
+    Run()
+        : random(1)
+        , program(feedback, random)
+    {
+        program.setQuitAction([] {});
+    }
+    CountingFeedback feedback;
+    RandomSource random;
+    Program program;
+};
+
+// Enter in a control, as the keyboard gives it: a press and a release sent
+// to the control, which pass on to its window when the control leaves the key
+// alone. (Qt's test library would do the same, but linking it would make the
+// driver load one library more than the program does and so slow down its
+// start-up figures.)
+void pressEnter(QWidget* control)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(control, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(control, &release);
+}
+
+void clickButton(QWidget* window, const char* name)
+{
+    auto* button = window ? window->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
+    if (!button || !button->isEnabled() || !button->isVisible())
+        fail("a button to click is missing, hidden or disabled");
+    button->click();
+}
+
+struct LatencyResult {
+    std::vector<double> milliseconds; // one per answer that led to a next prompt
+    long long drawAttempts = 0;
+    int answers = 0;
+};
+
+// Runs the extended variant of the exercise the window serves, from "&Start"
+// to completion, typing each expected answer into the answer box (not timed)
+// and pressing Enter in it (timed up to the next prompt painted).
+LatencyResult timedRun(Run& run, int expectedItems)
+{
+    B09d1* window = run.program.b09d1();
+    if (!window)
+        fail("the word-form drill window is not open");
+    auto* answerBox = window->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    auto* prompt = window->findChild<QLabel*>(QStringLiteral("Label8"));
+    auto* plus = window->findChild<QPushButton*>(QStringLiteral("Command9"));
+    auto* start = window->findChild<QPushButton*>(QStringLiteral("Command1"));
+    if (!answerBox || !prompt || !plus || !start)
+        fail("a control of the drill window is missing");
+    wordform::WordFormState& state = run.program.wordFormState();
+
+    plus->click();
+    QCoreApplication::processEvents();
+    PaintFlag promptPaint(prompt);
+    const long long attemptsBefore = window->drawAttempts();
+    start->click();
+    if (state.targetCount != expectedItems)
+        fail("the extended run did not start");
+
+    LatencyResult result;
+    run.feedback.boxes = 0;
+    run.feedback.beeps = 0;
+    while (state.targetCount != 0) {
+        answerBox->setText(state.expectedAnswer);
+        // Everything the edit set off is painted before the clock starts.
+        QCoreApplication::processEvents();
+        promptPaint.painted = false;
+
+        const Clock::time_point enter = Clock::now();
+        pressEnter(answerBox);
+        ++result.answers;
+        if (state.targetCount == 0)
+            break; // the last answer ends in the completion message, not a prompt
+        const Clock::time_point limit = enter + std::chrono::seconds(5);
+        while (!promptPaint.painted) {
+            QCoreApplication::processEvents();
+            if (Clock::now() > limit)
+                fail("the next prompt was never painted");
+        }
+        const Clock::time_point shown = Clock::now();
+        result.milliseconds.push_back(std::chrono::duration<double, std::milli>(shown - enter).count());
+        if (result.answers > expectedItems)
+            fail("more answers than items: an answer was not taken");
+    }
+    if (result.answers != expectedItems || run.feedback.boxes != 1 || run.feedback.beeps != 0)
+        fail("the run did not complete with one message after every item answered once");
+    result.drawAttempts = window->drawAttempts() - attemptsBefore;
+    return result;
+}
+
+// The redraw attempts of `count` more extended runs of the window's exercise,
+// each after "&Restart" with its own seed; nothing is timed or painted.
+std::vector<long long> drawRuns(Run& run, int count)
+{
+    B09d1* window = run.program.b09d1();
+    auto* answerBox = window->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    auto* start = window->findChild<QPushButton*>(QStringLiteral("Command1"));
+    wordform::WordFormState& state = run.program.wordFormState();
+    std::vector<long long> attempts;
+    for (int seed = 1; seed <= count; ++seed) {
+        run.program.random().reseed(std::uint64_t(1000 + seed));
+        const long long before = window->drawAttempts();
+        start->click();
+        int answers = 0;
+        while (state.targetCount != 0 && answers <= 155) {
+            answerBox->setText(state.expectedAnswer);
+            pressEnter(answerBox);
+            ++answers;
+        }
+        if (answers != 155)
+            fail("an extended run did not take 155 answers");
+        attempts.push_back(window->drawAttempts() - before);
+        QCoreApplication::processEvents();
+    }
+    return attempts;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void report(const char* exercise, const LatencyResult& result)
+{
+    std::printf("latency.%s.answers %d\n", exercise, result.answers);
+    std::printf("latency.%s.samples %zu\n", exercise, result.milliseconds.size());
+    std::printf("latency.%s.median_ms %.4f\n", exercise, median(result.milliseconds));
+    std::printf("latency.%s.worst_ms %.4f\n", exercise,
+                *std::max_element(result.milliseconds.begin(), result.milliseconds.end()));
+}
+
+void latency(int drawRunCount)
+{
+    Run run;
+    startProgram(run.program);
+    QCoreApplication::processEvents();
+    run.program.sobre()->onTimer1();
+    run.program.openExercise(run.program.alap(), 1);
+    if (!run.program.b09d1())
+        fail("exercise 1a did not open");
+    QCoreApplication::processEvents();
+
+    const LatencyResult nouns = timedRun(run, 155);
+
+    // Exercise 2 through the window's own switch button, as a learner goes.
+    clickButton(run.program.b09d1(), "Command6");
+    if (run.program.shared().exerciseCode != 5)
+        fail("the switch to exercise 2 failed");
+    const LatencyResult verbs = timedRun(run, 74);
+
+    report("1a", nouns);
+    report("2", verbs);
+    std::printf("draws.1a.one_run %lld\n", nouns.drawAttempts);
+
+    // Back to 1a extended for the further runs of the draw count.
+    clickButton(run.program.b09d1(), "Command10");
+    clickButton(run.program.b09d1(), "Command9");
+    const std::vector<long long> attempts = drawRuns(run, drawRunCount);
+    double sum = 0;
+    for (long long a : attempts)
+        sum += double(a);
+    const double mean = attempts.empty() ? 0 : sum / double(attempts.size());
+    double squares = 0;
+    for (long long a : attempts)
+        squares += (double(a) - mean) * (double(a) - mean);
+    std::printf("draws.1a.runs %zu\n", attempts.size());
+    std::printf("draws.1a.mean %.2f\n", mean);
+    std::printf("draws.1a.sd %.2f\n", attempts.size() > 1 ? std::sqrt(squares / double(attempts.size() - 1)) : 0.0);
+
+    // The expectation: with m entries left of 155 an item takes 155/m
+    // attempts on average (a geometric wait), so a whole run takes
+    // 155 * H(155); its variance is the sum of (1 - p) / p^2, p = m/155.
+    double expectation = 0;
+    double variance = 0;
+    for (int left = 1; left <= 155; ++left) {
+        const double p = double(left) / 155.0;
+        expectation += 1.0 / p;
+        variance += (1.0 - p) / (p * p);
+    }
+    std::printf("draws.1a.expected %.4f\n", expectation);
+    std::printf("draws.1a.expected_sd %.4f\n", std::sqrt(variance));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+void usage()
+{
+    std::fprintf(stderr, "usage: brelo_bench_driver --until splash|chooser | --all-windows | --latency [--draw-runs N]\n");
+    std::_Exit(64);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    enum class Mode { None, Splash, Chooser, AllWindows, Latency } mode = Mode::None;
+    int drawRunCount = 30;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--until" && i + 1 < argc) {
+            const std::string until = argv[++i];
+            if (until == "splash")
+                mode = Mode::Splash;
+            else if (until == "chooser")
+                mode = Mode::Chooser;
+            else
+                usage();
+        } else if (arg == "--all-windows") {
+            mode = Mode::AllWindows;
+        } else if (arg == "--latency") {
+            mode = Mode::Latency;
+        } else if (arg == "--draw-runs" && i + 1 < argc) {
+            drawRunCount = std::atoi(argv[++i]);
+        } else {
+            usage();
+        }
+    }
+    if (mode == Mode::None)
+        usage();
+    if (mode == Mode::Latency)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // From here on as in main.
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("brelo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Brelo"));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.brelo"));
+
+    if (mode == Mode::Latency) {
+        QTimer::singleShot(0, [drawRunCount] { latency(drawRunCount); });
+        return QApplication::exec();
+    }
+
+    FirstPaint watch;
+    application.installEventFilter(&watch);
+    BoxFeedback feedback;
+    RandomSource random;
+    Program program(feedback, random);
+
+    SplashWait splashWait;
+    std::vector<Step> steps;
+    if (mode == Mode::Splash) {
+        steps.push_back({[&program] { startProgram(program); }, QStringLiteral("sobre")});
+    } else if (mode == Mode::Chooser) {
+        steps.push_back({[&program, &splashWait] {
+                             startProgram(program);
+                             splashWait.watch(program.sobre()->timer1());
+                         },
+                         QStringLiteral("alap")});
+    } else {
+        // Each window once, the chooser brought by the splash window's timer
+        // as in a real start.
+        steps.push_back({[&program] { startProgram(program); }, QStringLiteral("sobre")});
+        steps.push_back({[] {}, QStringLiteral("alap")});
+        steps.push_back({[&program] { program.alap()->findChild<QAction*>(QStringLiteral("mnuabout"))->trigger(); },
+                         QStringLiteral("sobre")});
+        steps.push_back({[&program] {
+                             program.sobre()->okButton()->click();
+                             program.openExercise(program.alap(), 1);
+                         },
+                         QStringLiteral("b09d1")});
+        steps.push_back({[&program] { program.b09d1()->exercise4Clicked(); }, QStringLiteral("b09d4")});
+    }
+    runSteps(watch, steps, 0);
+    return QApplication::exec();
+}

@@ -1,0 +1,413 @@
+// The benchmark command. It builds nothing: it runs brelo_bench_bare and
+// brelo_bench_driver (found beside itself) as child processes, many times
+// each and alternating so that they share the machine's noise, and prints a
+// table of medians and ratios (each ratio the median of the rounds' ratios):
+//
+//   start-up   process start to the window shown: the child's whole life,
+//              which ends at the window's first paint; the chooser run
+//              includes the splash window's 800 ms timer, whose real wait
+//              the driver reports and which is subtracted (the nominal
+//              800 ms is shown too)
+//   memory     peak resident set (ru_maxrss of wait4) of a run that opens
+//              every window once, against the bare window's
+//   latency    one headless run of the driver's --latency mode
+//
+// Options: --runs N (rounds of the start-up and memory runs, at least 20;
+// default 30); --raw also prints every run's figures.
+//
+// The children run with QT_QPA_PLATFORM=offscreen unless the environment sets
+// a platform or has a display, and all on one processor.
+
+#include <sched.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what)
+{
+    std::fprintf(stderr, "brelo_bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+std::string ownFolder()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        fail("cannot find where brelo_bench lies");
+    path[length] = '\0';
+    std::string folder(path);
+    return folder.substr(0, folder.rfind('/'));
+}
+
+// Date, processors, processor model and kernel, for the record of a run.
+std::string machine()
+{
+    std::string model = "unknown processor";
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);) {
+        if (line.rfind("model name", 0) == 0) {
+            const std::size_t colon = line.find(':');
+            if (colon != std::string::npos)
+                model = line.substr(line.find_first_not_of(' ', colon + 1));
+            break;
+        }
+    }
+    utsname system{};
+    uname(&system);
+    char date[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
+    return std::string(date) + ", " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " x " + model + ", Linux " +
+           system.release;
+}
+
+struct Outcome {
+    double milliseconds;
+    long maxRssKiB;
+};
+
+// Runs one child from the moment before it is spawned to the moment it has
+// been reaped. Its output goes to /dev/null, or to `output` if given.
+Outcome runChild(const std::vector<std::string>& command, int output = -1)
+{
+    std::vector<char*> argv;
+    for (const std::string& part : command)
+        argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        fail("cannot start " + command[0] + ": " + std::strerror(error));
+    int status = 0;
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0) {
+        if (errno != EINTR)
+            fail("wait4 failed");
+    }
+    const auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string line;
+        for (const std::string& part : command)
+            line += part + ' ';
+        fail("child failed (status " + std::to_string(status) + "): " + line +
+             "-- run it by hand to see its messages");
+    }
+    return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// A child's standard output, kept in an unlinked temporary file.
+class Capture {
+public:
+    Capture()
+    {
+        char name[] = "/tmp/brelo_bench_XXXXXX";
+        file_ = mkstemp(name);
+        if (file_ < 0)
+            fail("cannot make a temporary file");
+        unlink(name);
+    }
+    ~Capture() { close(file_); }
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    // Empties the file for the next child.
+    int fresh()
+    {
+        if (ftruncate(file_, 0) != 0 || lseek(file_, 0, SEEK_SET) != 0)
+            fail("cannot empty the temporary file");
+        return file_;
+    }
+    std::string text() const
+    {
+        lseek(file_, 0, SEEK_SET);
+        std::string all;
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(file_, buffer, sizeof buffer)) > 0)
+            all.append(buffer, std::size_t(got));
+        return all;
+    }
+
+private:
+    int file_;
+};
+
+// The "key value" lines of a driver's output.
+std::map<std::string, double> parseFigures(const std::string& text)
+{
+    std::map<std::string, double> figures;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        const std::size_t blank = line.find(' ');
+        if (blank != std::string::npos)
+            figures[line.substr(0, blank)] = std::strtod(line.c_str() + blank + 1, nullptr);
+        at = end + 1;
+    }
+    return figures;
+}
+
+// Runs the driver's latency mode and reads its figures.
+std::map<std::string, double> latencyFigures(const std::string& driver)
+{
+    Capture output;
+    runChild({driver, "--latency"}, output.fresh());
+    return parseFigures(output.text());
+}
+
+double figure(const std::map<std::string, double>& figures, const std::string& key)
+{
+    const auto found = figures.find(key);
+    if (found == figures.end())
+        fail("a driver run did not report " + key);
+    return found->second;
+}
+
+std::string fixed(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+struct Row {
+    std::string measure;
+    std::string value;
+    std::string target;
+    std::string verdict; // "ok", "NOT", or empty for a figure without target
+};
+
+void printTable(const std::vector<Row>& rows)
+{
+    std::size_t widths[3] = {7, 5, 6};
+    for (const Row& row : rows) {
+        widths[0] = std::max(widths[0], row.measure.size());
+        widths[1] = std::max(widths[1], row.value.size());
+        widths[2] = std::max(widths[2], row.target.size());
+    }
+    auto line = [&](const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
+        std::printf("| %-*s | %*s | %-*s | %-3s |\n", int(widths[0]), a.c_str(), int(widths[1]), b.c_str(),
+                    int(widths[2]), c.c_str(), d.c_str());
+    };
+    line("Measure", "Value", "Target", "");
+    std::printf("|%s|%s:|%s|-----|\n", std::string(widths[0] + 2, '-').c_str(),
+                std::string(widths[1] + 1, '-').c_str(), std::string(widths[2] + 2, '-').c_str());
+    for (const Row& row : rows)
+        line(row.measure, row.value, row.target, row.verdict);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    int rounds = 30;
+    bool raw = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            rounds = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--raw") == 0) {
+            raw = true;
+        } else {
+            std::fprintf(stderr, "usage: brelo_bench [--runs N] [--raw]   (N >= 20)\n");
+            return 64;
+        }
+    }
+    if (rounds < 20)
+        fail("--runs must be at least 20");
+
+    const std::string folder = ownFolder();
+    const std::string bare = folder + "/brelo_bench_bare";
+    const std::string driver = folder + "/brelo_bench_driver";
+    for (const std::string& program : {bare, driver}) {
+        if (access(program.c_str(), X_OK) != 0)
+            fail(program + " is missing: build the targets brelo_bench_bare and brelo_bench_driver");
+    }
+
+    // All runs on one processor, the one this command started on: a child
+    // that lands on a processor that has been idle starts a third slower,
+    // which would be noise of the machine, not of the program.
+    const int processor = sched_getcpu();
+    if (processor >= 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(processor, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0)
+            std::fprintf(stderr, "brelo_bench: cannot keep the runs on one processor; the figures will be noisier\n");
+    }
+
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool display = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) ||
+                         (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
+    if ((!platform || !*platform) && !display)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    platform = std::getenv("QT_QPA_PLATFORM");
+    std::printf("%s\n", machine().c_str());
+    std::printf("Qt platform of the start-up and memory runs: %s; %d rounds on processor %d\n",
+                platform && *platform ? platform : "the desktop's", rounds, processor);
+    std::fflush(stdout);
+
+    // The four kinds of run, alternated; each round starts one further along
+    // so that none always follows the same other.
+    const std::vector<std::vector<std::string>> kinds = {
+        {bare},
+        {driver, "--until", "splash"},
+        {driver, "--until", "chooser"},
+        {driver, "--all-windows"},
+    };
+    const std::size_t chooserKind = 2;
+    std::vector<std::vector<Outcome>> outcomes(kinds.size());
+    std::vector<double> splashWaits;
+    std::vector<double> chooserWork; // each chooser run's life less its timer's wait
+    Capture output;
+    for (int round = -2; round < rounds; ++round) { // two rounds to warm the caches, not counted
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            const std::size_t kind = (k + std::size_t(round + 2)) % kinds.size();
+            const bool chooser = kind == chooserKind;
+            const Outcome outcome = runChild(kinds[kind], chooser ? output.fresh() : -1);
+            if (round < 0)
+                continue;
+            outcomes[kind].push_back(outcome);
+            if (chooser) {
+                const double wait = figure(parseFigures(output.text()), "splash_wait_ms");
+                splashWaits.push_back(wait);
+                chooserWork.push_back(outcome.milliseconds - wait);
+            }
+        }
+    }
+    auto medianTime = [&](std::size_t kind) {
+        std::vector<double> values;
+        for (const Outcome& o : outcomes[kind])
+            values.push_back(o.milliseconds);
+        return median(values);
+    };
+    auto medianRss = [&](std::size_t kind) {
+        std::vector<double> values;
+        for (const Outcome& o : outcomes[kind])
+            values.push_back(double(o.maxRssKiB));
+        return median(values);
+    };
+
+    if (raw) {
+        // Every counted run, in the order of the rounds.
+        const char* names[] = {"bare", "splash", "chooser", "all-windows"};
+        for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
+            std::printf("%-12s ms: ", names[kind]);
+            for (const Outcome& o : outcomes[kind])
+                std::printf(" %.1f", o.milliseconds);
+            std::printf("\n%-12s KiB:", names[kind]);
+            for (const Outcome& o : outcomes[kind])
+                std::printf(" %ld", o.maxRssKiB);
+            std::printf("\n");
+        }
+        std::printf("%-12s ms: ", "splash wait");
+        for (double wait : splashWaits)
+            std::printf(" %.1f", wait);
+        std::printf("\n");
+    }
+
+    const double bareTime = medianTime(0);
+    const double splashTime = medianTime(1);
+    const double chooserLessNominal = medianTime(chooserKind) - 800.0;
+    const double chooserTime = median(chooserWork);
+    const double splashWait = median(splashWaits);
+    const double bareRss = medianRss(0);
+    const double allRss = medianRss(3);
+
+    // The ratios are medians of the rounds' own ratios: the runs of one
+    // round follow each other within a second, so a machine that is busier
+    // for a while slows both sides of a ratio alike.
+    std::vector<double> splashRatios, chooserRatios, memoryRatios;
+    for (std::size_t round = 0; round < outcomes[0].size(); ++round) {
+        const Outcome& bareRun = outcomes[0][round];
+        splashRatios.push_back(outcomes[1][round].milliseconds / bareRun.milliseconds);
+        chooserRatios.push_back(chooserWork[round] / bareRun.milliseconds);
+        memoryRatios.push_back(double(outcomes[3][round].maxRssKiB) / double(bareRun.maxRssKiB));
+    }
+    const double splashRatio = median(splashRatios);
+    const double chooserRatio = median(chooserRatios);
+    const double memoryRatio = median(memoryRatios);
+
+    const std::map<std::string, double> latency = latencyFigures(driver);
+
+    auto verdict = [](bool holds) { return std::string(holds ? "ok" : "NOT"); };
+    std::vector<Row> rows;
+    rows.push_back({"start-up: bare window shown", fixed(bareTime, 1) + " ms", "", ""});
+    rows.push_back({"start-up: splash shown", fixed(splashTime, 1) + " ms", "", ""});
+    rows.push_back({"start-up: chooser shown - 800 ms", fixed(chooserLessNominal, 1) + " ms", "", ""});
+    rows.push_back({"splash timer's real wait (800 ms set)", fixed(splashWait, 1) + " ms", "", ""});
+    rows.push_back({"start-up: chooser shown - that wait", fixed(chooserTime, 1) + " ms", "", ""});
+    rows.push_back({"start-up ratio: splash / bare", fixed(splashRatio, 2), "<= 1.15", verdict(splashRatio <= 1.15)});
+    rows.push_back(
+        {"start-up ratio: chooser / bare", fixed(chooserRatio, 2), "<= 1.15", verdict(chooserRatio <= 1.15)});
+    rows.push_back({"peak memory: bare window", fixed(bareRss / 1024.0, 1) + " MiB", "", ""});
+    rows.push_back({"peak memory: every window once", fixed(allRss / 1024.0, 1) + " MiB", "", ""});
+    rows.push_back({"peak memory ratio", fixed(memoryRatio, 2), "<= 1.3", verdict(memoryRatio <= 1.3)});
+    for (const char* exercise : {"1a", "2"}) {
+        const std::string key = std::string("latency.") + exercise;
+        const std::string name = std::string("answer latency ") + exercise + " extended (" +
+                                 fixed(figure(latency, key + ".samples"), 0) + " answers)";
+        const double med = figure(latency, key + ".median_ms");
+        const double worst = figure(latency, key + ".worst_ms");
+        rows.push_back({name + ": median", fixed(med, 3) + " ms", "< 2 ms", verdict(med < 2.0)});
+        rows.push_back({name + ": worst", fixed(worst, 3) + " ms", "< 10 ms", verdict(worst < 10.0)});
+    }
+    const double expected = figure(latency, "draws.1a.expected");
+    const double expectedSd = figure(latency, "draws.1a.expected_sd");
+    const double runs = figure(latency, "draws.1a.runs");
+    const double mean = figure(latency, "draws.1a.mean");
+    rows.push_back({"redraw attempts, one extended 1a run", fixed(figure(latency, "draws.1a.one_run"), 0),
+                    "155*H(155) = " + fixed(expected, 1) + " (sd " + fixed(expectedSd, 0) + ")", ""});
+    // The mean of n runs lies within three standard errors of the
+    // expectation unless the draw is biased.
+    const double standardError = expectedSd / std::sqrt(runs);
+    rows.push_back({"redraw attempts, mean of " + fixed(runs, 0) + " more runs", fixed(mean, 1),
+                    fixed(expected, 1) + " +/- " + fixed(3 * standardError, 1),
+                    verdict(std::fabs(mean - expected) <= 3 * standardError)});
+
+    std::printf("\n");
+    printTable(rows);
+    return 0;
+}
