@@ -131,6 +131,13 @@ void Sobre::onTimer1()
 {
     timer1_->stop();
     program().showAlap();
+    // The message box belongs to this window and runs its own event loop
+    // inside showAboutMessage: closing the window now would destroy the box
+    // under the learner's eyes.
+    if (messageOpen_) {
+        closeAfterMessage_ = true;
+        return;
+    }
     close();
 }
 
@@ -147,7 +154,13 @@ void Sobre::onTimer2()
 
 void Sobre::showAboutMessage()
 {
+    messageOpen_ = true;
     program().feedback().message(this, aboutMessage(), QStringLiteral("About Brelo!"), Feedback::Icon::Information);
+    messageOpen_ = false;
+    if (closeAfterMessage_) {
+        closeAfterMessage_ = false;
+        close();
+    }
 }
 
 void Sobre::closeEvent(QCloseEvent* event)

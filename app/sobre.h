@@ -24,7 +24,8 @@ public:
     // arrow pointer, "&OK" usable.
     void enterAboutMode();
 
-    // Timer1: the end of the splash, opens the chooser and closes this window.
+    // Timer1: the end of the splash, opens the chooser and closes this window
+    // (once the About message is closed, if the learner has it open).
     void onTimer1();
     // Timer2: the next frame of the animation.
     void onTimer2();
@@ -47,6 +48,9 @@ private:
     QPushButton* command1_;
     QTimer* timer1_;
     QTimer* timer2_;
+    // The About message is up: the window must stay until it is closed.
+    bool messageOpen_ = false;
+    bool closeAfterMessage_ = false;
 };
 
 } // namespace brelo

@@ -1,0 +1,205 @@
+#pragma once
+// The random-input soak of the whole program: a seeded driver that acts as
+// a careless (and now and then a diligent) learner in whatever window is
+// open, and a checker that looks at the program after every event.
+
+#include "app/feedback.h"
+#include "app/randomsource.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+
+class QWidget;
+
+namespace brelo {
+class B09d1;
+class B09d4;
+class FormWindow;
+class Program;
+} // namespace brelo
+
+namespace brelo::soak {
+
+// The last events, for the failure report. The watchdog thread reads it
+// while the main thread may be stuck inside an event.
+class EventLog {
+public:
+    void begin(long long number, const std::string& what);
+    // The last events, oldest first, one per line.
+    std::string recent() const;
+    long long current() const;
+    // The same lines as plain bytes, rewritten at every begin(), for a
+    // signal handler, which must not lock or allocate.
+    const char* snapshot() const { return snapshot_; }
+
+private:
+    mutable std::mutex mutex_;
+    char snapshot_[8192] = {};
+    std::deque<std::string> lines_;
+    long long current_ = 0;
+};
+
+// The program's own message boxes, answered by the learner: every box is a
+// real modal QMessageBox with its own event loop, and `answer` closes it
+// from inside that loop (by OK, Enter, Escape or its close box). Before the
+// box is answered, `whileOpen` runs what may happen while a box is open:
+// the splash window's closing timer, for one.
+class SoakFeedback : public BoxFeedback {
+public:
+    struct Box {
+        QString text;
+        QString title;
+        Icon icon;
+        QString asker; // object name of the window that showed the box
+    };
+
+    void message(QWidget* parent, const QString& text, const QString& title, Icon icon) override;
+    void beep() override { ++beeps; }
+
+    QList<Box> boxes;     // since the checker last took them
+    QStringList problems; // boxes that did not behave as modal boxes
+    long long beeps = 0;
+    std::function<void()> whileOpen;
+    std::function<void(QWidget* box)> answer;
+
+private:
+    void onShown(const QString& asker);
+};
+
+// What the driver tells the checker about the event just done.
+struct EventFacts {
+    enum class Kind { Other, CloseBox };
+    Kind kind = Kind::Other;
+    QString window; // object name of the window acted in
+    int drillOrChooserOpenBefore = 0;
+    QPointer<QWidget> chooserBefore; // the chooser open before the event, if any
+};
+
+// The invariants. check() returns an empty text when all hold, else what
+// broke.
+class Checker {
+public:
+    Checker();
+
+    QString check(Program& program, const QList<SoakFeedback::Box>& boxes, const EventFacts& facts);
+    // After a program run has been torn down: no window of it may be left.
+    QString checkTornDown();
+
+    // How many of the chooser and the two drill windows are open.
+    static int drillOrChooserOpen(Program& program);
+
+    // A drill window's story box is no longer only the program's from the
+    // moment the learner typed into it, until the next start of a run.
+    static void markStoryTouched(B09d4* window);
+
+private:
+    QString checkWindows(Program& program, const EventFacts& facts);
+    QString checkB09d1(Program& program, B09d1* window);
+    QString checkB09d4(Program& program, B09d4* window);
+    QString checkBox(const SoakFeedback::Box& box);
+
+    QSet<QString> formsOfPerson_[4]; // accepted noun forms by person 1..3
+    QSet<QString> infinitives_;
+};
+
+// Tallies printed at the end, so that a run shows what it reached.
+struct Tally {
+    long long events = 0, programRuns = 0, rightAnswersTyped = 0, pastes = 0, closeBoxes = 0;
+    long long boxes = 0, wrongBoxes = 0, capitalBoxes = 0, solutionBoxes = 0, helpBoxes = 0, aboutBoxes = 0;
+    long long wordFormCompletions[6] = {}; // by exercise code 1..5
+    long long wordFormPlusCompletions = 0;
+    long long rewriteCompletions[2] = {}; // third person, first person
+    long long timerInsideBox = 0;
+};
+
+class Driver {
+public:
+    Driver(std::uint64_t seed, EventLog& log, bool trace);
+    ~Driver();
+
+    // One learner event, then the invariants. Returns the broken invariant,
+    // or an empty text.
+    QString step(long long number);
+    // Ends the last program run and checks that nothing of it is left.
+    QString finish();
+
+    const Tally& tally() const { return tally_; }
+
+private:
+    // Program runs.
+    void startRun();
+    QString endRun();
+
+    // Choice helpers on the driver's own generator.
+    int pick(int lo, int hi);
+    bool chance(double p);
+    template <class T>
+    T* pickFrom(const QList<T*>& items);
+
+    // The learner's actions. Each one names itself in the log (announce)
+    // before it sends its input.
+    void announce(const std::string& what);
+    void act();
+    // The splash or About window's timers: fired directly, or by waiting.
+    bool letTimePass(FormWindow* window);
+    void actInSplash(FormWindow* splash);
+    void actInPopup(QWidget* popup);
+    void clickButton(FormWindow* window);
+    void clickPicture(FormWindow* window);
+    void clickTextBox(FormWindow* window);
+    void typeCharacter(FormWindow* window);
+    void pressKey(FormWindow* window);
+    void paste(FormWindow* window);
+    void closeBox(FormWindow* window);
+    void triggerMenuItem(FormWindow* window);
+    void diligentStep(FormWindow* window);
+    void answerWordForm(B09d1* window);
+    void answerRewrite(B09d4* window);
+
+    // Input primitives.
+    QWidget* keyTarget(FormWindow* window);
+    void typeText(QWidget* target, const QString& text, bool useSubstituteKeys);
+    void typeOne(QWidget* target, QChar character);
+    void pasteInto(QWidget* target, const QString& text);
+    QString pasteText(FormWindow* window);
+    // Before a key or paste reaches `target`: typing into the story box
+    // takes it out of the story check until the next start.
+    void noteTyping(QWidget* target, bool plainEnter = false);
+    void settle();
+    static bool buttonHeldDown();
+    void traceState();
+
+    FormWindow* actingWindow();
+    QList<FormWindow*> openWindows() const;
+    QString rightWordFormAnswer(B09d1* window);
+    QString rightRewriteAnswer();
+
+    void onBoxOpen();
+    void answerBox(QWidget* box);
+    void tallyBoxes(const QList<SoakFeedback::Box>& boxes);
+
+    std::mt19937 rng_;
+    EventLog& log_;
+    bool trace_;
+    RandomSource random_; // the program's one generator, seeded once
+    SoakFeedback feedback_;
+    std::unique_ptr<Program> program_;
+    Checker checker_;
+    Tally tally_;
+    bool ended_ = false;
+    int diligence_ = 0;  // events left of a diligent stretch
+    long long number_ = 0;
+    EventFacts facts_;
+};
+
+} // namespace brelo::soak
