@@ -14,9 +14,12 @@
 
 namespace brelo {
 
-DrillWindow::DrillWindow(Program& program, const QString& name)
+DrillWindow::DrillWindow(Program& program, const QString& name, int width, int height)
     : FormWindow(program, name)
 {
+    // The caption until the load sets it.
+    setWindowTitle(QStringLiteral(" "));
+    setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
     menuBar()->setFont(desktopFont());
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("mnuOptions"));
@@ -46,6 +49,9 @@ DrillWindow::DrillWindow(Program& program, const QString& name)
     statusProgress_->hide();
     bar->addWidget(statusLine_, 1);
     bar->addPermanentWidget(statusProgress_);
+
+    setClientSize(width, height);
+    setClientColor(QColor(0, 128, 128));
 }
 
 qint64 DrillWindow::now()

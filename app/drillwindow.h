@@ -15,7 +15,8 @@ namespace brelo {
 class DrillWindow : public FormWindow {
     Q_OBJECT
 public:
-    DrillWindow(Program& program, const QString& name);
+    // A teal window with a client area of `width` × `height` twips.
+    DrillWindow(Program& program, const QString& name, int width, int height);
 
     QAction* onTopItem() const { return mnuOntop_; }
     QLabel* statusLine() const { return statusLine_; }

@@ -29,13 +29,9 @@ const QColor teal = bgrColor(0x00808000);
 } // namespace
 
 B09d4::B09d4(Program& program)
-    : DrillWindow(program, QStringLiteral("b09d4"))
+    : DrillWindow(program, QStringLiteral("b09d4"), 9225, 5880)
     , state_(program.rewriteState())
 {
-    setWindowTitle(QStringLiteral(" "));
-    setClientSize(9225, 5880);
-    setClientColor(teal);
-    setFont(designFont(sans, 8.25));
     buildControls();
 }
 

@@ -24,7 +24,6 @@ namespace {
 const QString sans = QStringLiteral("MS Sans Serif");
 const QString serif = QStringLiteral("MS Serif");
 const QString arial = QStringLiteral("Arial");
-const QColor teal(0, 128, 128);
 const QColor darkGrey(64, 64, 64);
 const QColor brown(128, 64, 0);
 
@@ -57,13 +56,9 @@ QString B09d1::exercise4Heading()
 }
 
 B09d1::B09d1(Program& program)
-    : DrillWindow(program, QStringLiteral("b09d1"))
+    : DrillWindow(program, QStringLiteral("b09d1"), 9210, 5880)
     , state_(program.wordFormState())
 {
-    setWindowTitle(QStringLiteral(" "));
-    setClientSize(9210, 5880);
-    setClientColor(teal);
-    setFont(designFont(sans, 8.25));
     buildControls();
 }
 

@@ -573,21 +573,32 @@ void Driver::clickPicture(FormWindow* window)
     QTest::mouseClick(picture, Qt::LeftButton);
 }
 
-void Driver::clickTextBox(FormWindow* window)
+QWidget* Driver::pickTextBox(FormWindow* window)
 {
     QList<QWidget*> boxes;
     for (QWidget* widget : visibleChildren<QWidget>(window)) {
         if (isTextBox(widget) && widget->isEnabled())
             boxes.append(widget);
     }
-    QWidget* box = pickFrom(boxes);
+    return pickFrom(boxes);
+}
+
+// Where a click into a text box lands: a multi-line box takes it in its viewport.
+static QWidget* clickSurface(QWidget* box)
+{
+    if (auto* multi = qobject_cast<QTextEdit*>(box))
+        return multi->viewport();
+    return box;
+}
+
+void Driver::clickTextBox(FormWindow* window)
+{
+    QWidget* box = pickTextBox(window);
     if (!box) {
         clickButton(window);
         return;
     }
-    QWidget* target = box;
-    if (auto* multi = qobject_cast<QTextEdit*>(box))
-        target = multi->viewport();
+    QWidget* target = clickSurface(box);
     const QPoint at(pick(0, qMax(0, target->width() - 1)), pick(0, qMax(0, target->height() - 1)));
     announce(window->objectName().toStdString() + ": click into " + nameOf(box));
     QTest::mouseClick(target, Qt::LeftButton, {}, at);
@@ -802,20 +813,12 @@ void Driver::paste(FormWindow* window)
 {
     QWidget* target = keyTarget(window);
     if (!textBoxOf(target)) {
-        QList<QWidget*> boxes;
-        for (QWidget* widget : visibleChildren<QWidget>(window)) {
-            if (isTextBox(widget) && widget->isEnabled())
-                boxes.append(widget);
-        }
-        QWidget* box = pickFrom(boxes);
+        QWidget* box = pickTextBox(window);
         if (!box) {
             pressKey(window);
             return;
         }
-        QWidget* clicked = box;
-        if (auto* multi = qobject_cast<QTextEdit*>(box))
-            clicked = multi->viewport();
-        QTest::mouseClick(clicked, Qt::LeftButton);
+        QTest::mouseClick(clickSurface(box), Qt::LeftButton);
         target = keyTarget(window);
     }
     const QString text = pasteText(window);

@@ -157,6 +157,8 @@ private:
     void clickButton(FormWindow* window);
     void clickPicture(FormWindow* window);
     void clickTextBox(FormWindow* window);
+    // A visible, enabled text box of the window, or null.
+    QWidget* pickTextBox(FormWindow* window);
     void typeCharacter(FormWindow* window);
     void pressKey(FormWindow* window);
     void paste(FormWindow* window);
