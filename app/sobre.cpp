@@ -53,7 +53,7 @@ Sobre::Sobre(Program& program)
 
     addLabel(QStringLiteral("Label1"), bookLine(), 360, 1680, 3975, 255, designFont(serif, 9, false, true), panel_);
     addLabel(QStringLiteral("Label4"), QStringLiteral("\u00A9 The makers of this program. Free of charge."), 360,
-             2160, 3975, 255, designFont(serif, 9, false), panel_);
+             2160, 3975, 255, designFont(serif, 9, false, true), panel_);
     addLabel(QStringLiteral("Label6"), QStringLiteral("For more information click here:"), 1920, 2760, 2775, 255,
              designFont(serif, 9.75, false, true), panel_);
 
