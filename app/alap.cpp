@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 
@@ -68,6 +69,7 @@ Alap::Alap(Program& program)
     mnuabout_ = help->addAction(QStringLiteral("&About..."));
     mnuabout_->setObjectName(QStringLiteral("mnuabout"));
     connect(mnuabout_, &QAction::triggered, this, &Alap::showAbout);
+    buildProgressMenu();
 
     setClientSize(5985, 6915);
 
@@ -113,6 +115,60 @@ Alap::Alap(Program& program)
 
     setTabOrder({buttons_[0], buttons_[1], buttons_[2], buttons_[3], buttons_[4], buttons_[5], command1_});
     buttons_[0]->setFocus();
+}
+
+void Alap::buildProgressMenu()
+{
+    mnuProgress_ = menuBar()->addMenu(QStringLiteral("&Progress"));
+    mnuProgress_->setObjectName(QStringLiteral("mnuProgress"));
+    mnuRemember_ = mnuProgress_->addAction(QStringLiteral("&Remember my progress"));
+    mnuRemember_->setObjectName(QStringLiteral("mnuRemember"));
+    mnuRemember_->setCheckable(true);
+    mnuPractise_ = mnuProgress_->addMenu(QStringLiteral("&Practise my mistakes"));
+    mnuPractise_->setObjectName(QStringLiteral("mnuPractise"));
+    mnuPractiseNouns_ = mnuPractise_->addAction(QString());
+    mnuPractiseNouns_->setObjectName(QStringLiteral("mnuPractiseNouns"));
+    mnuPractiseVerbs_ = mnuPractise_->addAction(QString());
+    mnuPractiseVerbs_->setObjectName(QStringLiteral("mnuPractiseVerbs"));
+    mnuHistory_ = mnuProgress_->addAction(QStringLiteral("&History..."));
+    mnuHistory_->setObjectName(QStringLiteral("mnuHistory"));
+    mnuForget_ = mnuProgress_->addAction(QStringLiteral("&Forget my progress..."));
+    mnuForget_->setObjectName(QStringLiteral("mnuForget"));
+
+    RecordKeeper& records = program().records();
+    connect(mnuRemember_, &QAction::triggered, this, [&records](bool on) { records.setRemembering(on); });
+    connect(mnuPractiseNouns_, &QAction::triggered, this,
+            [this] { this->program().openPractice(this, ItemKind::Noun); });
+    connect(mnuPractiseVerbs_, &QAction::triggered, this,
+            [this] { this->program().openPractice(this, ItemKind::Verb); });
+    connect(mnuHistory_, &QAction::triggered, this, [this] { this->program().showHistory(); });
+    connect(mnuForget_, &QAction::triggered, this, [this] { this->program().forgetProgress(this); });
+    // The record is opened when the learner first looks, if not before.
+    connect(mnuProgress_, &QMenu::aboutToShow, this, [&records] { records.ensureOpen(); });
+    connect(&records, &RecordKeeper::changed, this, &Alap::updateProgressMenu);
+    updateProgressMenu();
+}
+
+void Alap::updateProgressMenu()
+{
+    RecordKeeper& records = program().records();
+    const bool on = records.remembering();
+    mnuRemember_->setEnabled(records.available());
+    mnuRemember_->setChecked(on);
+    const int nouns = on ? records.dueCount(ItemKind::Noun) : 0;
+    const int verbs = on ? records.dueCount(ItemKind::Verb) : 0;
+    mnuPractiseNouns_->setText(QStringLiteral("&Nouns (%1)").arg(nouns));
+    mnuPractiseNouns_->setEnabled(nouns > 0);
+    mnuPractiseVerbs_->setText(QStringLiteral("&Verbs (%1)").arg(verbs));
+    mnuPractiseVerbs_->setEnabled(verbs > 0);
+    mnuPractise_->menuAction()->setEnabled(on);
+    mnuHistory_->setEnabled(on);
+    mnuForget_->setEnabled(on);
+}
+
+QAction* Alap::practiseItem(ItemKind kind) const
+{
+    return kind == ItemKind::Noun ? mnuPractiseNouns_ : kind == ItemKind::Verb ? mnuPractiseVerbs_ : nullptr;
 }
 
 PictureButton* Alap::exerciseButton(int code) const

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "app/formwindow.h"
+#include "app/learningrecord.h"
 
 class QAction;
+class QMenu;
 class QPushButton;
 
 namespace brelo {
 
 class PictureButton;
 
-// The exercise chooser: one picture button per exercise, "&End" and the
-// "&Help" menu with "&About...".
+// The exercise chooser: one picture button per exercise, "&End", the
+// "&Help" menu with "&About..." and the "&Progress" menu of the learning
+// record.
 class Alap : public FormWindow {
     Q_OBJECT
 public:
@@ -24,6 +27,16 @@ public:
     QPushButton* endButton() const { return command1_; }
     QAction* aboutItem() const { return mnuabout_; }
 
+    // The "&Progress" menu: "&Remember my progress", "&Practise my mistakes"
+    // with "&Nouns (N)" and "&Verbs (M)", "&History..." and "&Forget my
+    // progress...".
+    QMenu* progressMenu() const { return mnuProgress_; }
+    QAction* rememberItem() const { return mnuRemember_; }
+    QMenu* practiseMenu() const { return mnuPractise_; }
+    QAction* practiseItem(ItemKind kind) const;
+    QAction* historyItem() const { return mnuHistory_; }
+    QAction* forgetItem() const { return mnuForget_; }
+
     // "&About...": the splash window as a non-modal About box.
     void showAbout();
 
@@ -31,9 +44,20 @@ public:
     static QString exercise4Heading();
 
 private:
+    void buildProgressMenu();
+    // Checks, enables and counts the items as the record stands.
+    void updateProgressMenu();
+
     PictureButton* buttons_[6];
     QPushButton* command1_;
     QAction* mnuabout_;
+    QMenu* mnuProgress_;
+    QAction* mnuRemember_;
+    QMenu* mnuPractise_;
+    QAction* mnuPractiseNouns_;
+    QAction* mnuPractiseVerbs_;
+    QAction* mnuHistory_;
+    QAction* mnuForget_;
 };
 
 } // namespace brelo

@@ -10,13 +10,17 @@ namespace brelo {
 // that tests can answer the boxes.
 class Feedback {
 public:
-    enum class Icon { Stop, Exclamation, Information };
+    enum class Icon { Stop, Exclamation, Information, Question };
 
     virtual ~Feedback() = default;
 
     // Shows a modal message box with one OK button and returns when the
     // learner has closed it. `parent` is the window that asks.
     virtual void message(QWidget* parent, const QString& text, const QString& title, Icon icon) = 0;
+
+    // Shows a modal question with the buttons Yes and No, No the default, and
+    // returns whether the learner chose Yes.
+    virtual bool ask(QWidget* parent, const QString& text, const QString& title) = 0;
 
     // The system beep.
     virtual void beep() = 0;
@@ -26,6 +30,7 @@ public:
 class BoxFeedback : public Feedback {
 public:
     void message(QWidget* parent, const QString& text, const QString& title, Icon icon) override;
+    bool ask(QWidget* parent, const QString& text, const QString& title) override;
     void beep() override;
 };
 

@@ -2,7 +2,11 @@
 
 #include "app/alap.h"
 #include "app/fonts.h"
+#include "app/feedback.h"
 #include "app/hatter.h"
+#include "app/placement.h"
+#include "app/progresshistory.h"
+#include "app/progressmodule.h"
 #include "app/sobre.h"
 #include "resources/pictures.h"
 #include "rewrite/b09d4.h"
@@ -10,22 +14,42 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 namespace brelo {
 
-Program::Program(Feedback& feedback, RandomSource& random, QObject* parent)
+namespace {
+
+// The record is opened this long after the chooser is shown, so that the
+// chooser never waits for it.
+constexpr int recordOpenDelayMs = 100;
+
+std::unique_ptr<LearningRecord> recordFromModule(const QString& file, QString* why)
+{
+    ProgressModule* module = progressModule(why);
+    return module ? module->createRecord(file) : nullptr;
+}
+
+} // namespace
+
+Program::Program(Feedback& feedback, RandomSource& random, const RecordPlace& place, QObject* parent)
     : QObject(parent)
     , feedback_(feedback)
     , random_(random)
+    , records_(place, recordFromModule)
     , quit_([] { QCoreApplication::quit(); })
 {
     installFontSubstitutes();
     // Every window of the program shows the same icon.
     QApplication::setWindowIcon(QIcon(pictures::icon()));
+    // Told after the step that ran into the trouble, so that no drill is
+    // interrupted halfway.
+    connect(&records_, &RecordKeeper::problem, this, &Program::tellRecordProblem, Qt::QueuedConnection);
 }
 
 Program::~Program()
 {
+    delete history_;
     for (FormWindow* window : std::initializer_list<FormWindow*>{sobre_, alap_, b09d1_, b09d4_, hatter_})
         delete window;
 }
@@ -80,7 +104,81 @@ Hatter* Program::showHatter()
 
 Alap* Program::showAlap()
 {
-    return showWindow(alap_);
+    Alap* chooser = showWindow(alap_);
+    if (records_.remembering() && !records_.isOpen()) {
+        QTimer::singleShot(recordOpenDelayMs, this, [this] {
+            if (!ended_)
+                records_.ensureOpen();
+        });
+    }
+    return chooser;
+}
+
+QWidget* Program::history() const
+{
+    return history_;
+}
+
+QString Program::recordTitle()
+{
+    return QStringLiteral("Brelo! Your progress");
+}
+
+void Program::tellRecordProblem(const QString& text)
+{
+    if (ended_)
+        return;
+    QWidget* asker = b09d1_ ? static_cast<QWidget*>(b09d1_) : b09d4_ ? static_cast<QWidget*>(b09d4_) : alap_;
+    feedback_.beep();
+    feedback_.message(asker, text, recordTitle(), Feedback::Icon::Exclamation);
+}
+
+void Program::openPractice(QWidget* opener, ItemKind kind)
+{
+    if (kind == ItemKind::Sentence)
+        return;
+    const QList<RecordItem> due = records_.dueItems(kind);
+    if (due.isEmpty())
+        return;
+    shared_.exerciseCode = kind == ItemKind::Noun ? exercise::possessiveAny : exercise::infinitive;
+    showWindow(b09d1_)->applyPracticePreset(due);
+    if (opener)
+        opener->close();
+}
+
+QWidget* Program::showHistory()
+{
+    if (!records_.ensureOpen())
+        return nullptr;
+    QString why;
+    ProgressModule* module = progressModule(&why);
+    if (!module) {
+        tellRecordProblem(RecordKeeper::cannotSaveText(why));
+        return nullptr;
+    }
+    const ProgressHistory shown = buildHistory(records_.runs(), records_.missedMost(historyMissedItems));
+    if (history_)
+        history_->close();
+    history_ = module->createHistoryWindow(shown);
+    // Over the chooser, which stays on top.
+    setStaysOnTop(history_, true);
+    centerOnScreen(history_);
+    history_->show();
+    history_->raise();
+    history_->activateWindow();
+    return history_;
+}
+
+void Program::forgetProgress(QWidget* asker)
+{
+    const QString question = QStringLiteral(
+        "Do you want the program to forget your progress? The record of all your runs and mistakes will be "
+        "deleted. This cannot be undone.");
+    if (!feedback_.ask(asker, question, recordTitle()))
+        return;
+    if (history_)
+        history_->close();
+    records_.forget();
 }
 
 void Program::openExercise(QWidget* opener, int code, const QString& rewriteHeading)
@@ -101,6 +199,8 @@ void Program::end()
     ended_ = true;
     if (hatter_)
         hatter_->close();
+    if (history_)
+        history_->close();
     // Ending the program runs no window's closing steps: the windows just go.
     for (FormWindow* window : std::initializer_list<FormWindow*>{sobre_, alap_, b09d1_, b09d4_}) {
         if (window) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/learningrecord.h"
+#include "app/recordkeeper.h"
 #include "app/shared.h"
 #include "rewrite/story.h"
 #include "wordform/wordformstate.h"
@@ -23,12 +25,15 @@ class RandomSource;
 class Sobre;
 
 // One run of the program: the shared values, the state that the drill
-// windows keep while they are closed, and the five windows, each known by
-// its name and open at most once.
+// windows keep while they are closed, the five windows, each known by its
+// name and open at most once, and the learning record with its history
+// window.
 class Program : public QObject {
     Q_OBJECT
 public:
-    Program(Feedback& feedback, RandomSource& random, QObject* parent = nullptr);
+    // `place`: where the learning record may be kept; with none, the
+    // program can keep no record at all.
+    Program(Feedback& feedback, RandomSource& random, const RecordPlace& place = {}, QObject* parent = nullptr);
     ~Program() override;
 
     SharedValues& shared() { return shared_; }
@@ -36,6 +41,7 @@ public:
     RandomSource& random() { return random_; }
     wordform::WordFormState& wordFormState() { return wordFormState_; }
     rewrite::RewriteState& rewriteState() { return rewriteState_; }
+    RecordKeeper& records() { return records_; }
 
     // The open windows, or null for a window that is not open.
     Sobre* sobre() const;
@@ -57,6 +63,19 @@ public:
     // window's heading.
     void openExercise(QWidget* opener, int code, const QString& rewriteHeading = QString());
 
+    // "Practise my mistakes": opens the word-form drill for a run of the
+    // items of `kind` that the record says are due, and closes `opener`.
+    // Nothing happens when none is due.
+    void openPractice(QWidget* opener, ItemKind kind);
+    // "&History...": the history window, made anew from the record; null
+    // when there is no record to show.
+    QWidget* showHistory();
+    QWidget* history() const;
+    // "&Forget my progress...": asks the learner first.
+    void forgetProgress(QWidget* asker);
+    // Title of the message boxes about the learning record.
+    static QString recordTitle();
+
     // "&End": closes the background and ends the program at once; every
     // other window goes with it.
     void end();
@@ -72,17 +91,21 @@ private:
     // not open.
     template <class Window>
     Window* showWindow(QPointer<Window>& slot);
+    // Tells the learner of trouble with the record, over the window in use.
+    void tellRecordProblem(const QString& text);
 
     Feedback& feedback_;
     RandomSource& random_;
     SharedValues shared_;
     wordform::WordFormState wordFormState_;
     rewrite::RewriteState rewriteState_;
+    RecordKeeper records_;
     QPointer<Sobre> sobre_;
     QPointer<Hatter> hatter_;
     QPointer<Alap> alap_;
     QPointer<B09d1> b09d1_;
     QPointer<B09d4> b09d4_;
+    QPointer<QWidget> history_;
     std::function<void()> quit_;
     bool ended_ = false;
 };

@@ -161,6 +161,11 @@ protected:
 class CountingFeedback : public Feedback {
 public:
     void message(QWidget*, const QString&, const QString&, Icon) override { ++boxes; }
+    bool ask(QWidget*, const QString&, const QString&) override
+    {
+        ++boxes;
+        return false;
+    }
     void beep() override { ++beeps; }
     int boxes = 0;
     int beeps = 0;

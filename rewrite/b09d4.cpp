@@ -231,6 +231,8 @@ void B09d4::startClicked()
     command1_->setEnabled(false);
     plus_->hide();
     record_.start(now());
+    recordedRun_ = program().records().runStarted(
+        QStringLiteral("4"), state_.plusMode ? QStringLiteral("extended") : QStringLiteral("standard"));
     sentenceMissed_ = false;
     setStatus(sentenceStatus());
 }
@@ -254,15 +256,23 @@ void B09d4::nextClicked()
             rejectAnswer();
         } else if (given != expected) {
             record_.wrong(prompts().value(state_.itemIndex));
+            recordAnswer(false);
             sentenceMissed_ = true;
             rejectAnswer();
             setStatus(mistakeKind(given, {expected}) + QStringLiteral(" \u00B7 ") + sentenceStatus());
         } else {
             record_.right(!sentenceMissed_);
+            recordAnswer(true);
             sentenceMissed_ = false;
             acceptSentence();
         }
     });
+}
+
+void B09d4::recordAnswer(bool right)
+{
+    const RecordItem sentence{ItemKind::Sentence, state_.itemIndex, state_.plusMode ? 1 : 3};
+    program().records().answerChecked(recordedRun_, sentence, right, sentenceMissed_);
 }
 
 void B09d4::sp(const QString& search)
@@ -314,6 +324,8 @@ void B09d4::acceptSentence()
             return;
         }
         record_.finish(now());
+        program().records().runFinished(recordedRun_);
+        recordedRun_ = 0;
         program().feedback().beep();
         appendText(text4_, line);
         text1_->clear();

@@ -58,10 +58,13 @@ private:
     QString sentenceStatus() const;
     const QStringList& prompts() const;
     const QStringList& answers() const;
+    // Tells the learning record of an answer to the current sentence.
+    void recordAnswer(bool right);
 
     rewrite::RewriteState& state_;
     RunRecord record_;
     bool sentenceMissed_ = false; // a wrong answer to the current sentence
+    qint64 recordedRun_ = 0;      // the learning record's handle of the run, 0 when not recorded
 
     QPushButton* command1_;  // "&Start" / "&Restart"
     QPushButton* command2_;  // "&Next"

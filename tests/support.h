@@ -40,6 +40,15 @@ public:
         if (onMessage)
             onMessage(boxes.last());
     }
+    // A question is recorded as a box with the question icon and answered
+    // with `answerYes`.
+    bool ask(QWidget*, const QString& text, const QString& title) override
+    {
+        boxes.append({text, title, Icon::Question});
+        if (onMessage)
+            onMessage(boxes.last());
+        return answerYes;
+    }
     void beep() override { ++beeps; }
 
     void clear()
@@ -57,6 +66,7 @@ public:
 
     QList<Box> boxes;
     int beeps = 0;
+    bool answerYes = false;
     std::function<void(const Box&)> onMessage;
 };
 

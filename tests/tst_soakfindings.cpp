@@ -40,6 +40,11 @@ public:
         // A box whose window went while it was open has gone with it.
         delete box;
     }
+    bool ask(QWidget* parent, const QString& text, const QString& title) override
+    {
+        message(parent, text, title, Icon::Question);
+        return false;
+    }
     void beep() override {}
 
     QStringList texts;

@@ -33,14 +33,15 @@ struct ExerciseInfo {
     const char* number;        // Label7
     const char* hint;          // Label3; empty for 1a-c, which shows the person instead
     int person;                // 0 when drawn for each item
+    const char* name;          // the exercise in the learning record
 };
 
 const ExerciseInfo exercises[] = {
-    {": 1a.", "1a.", "-m/-om/-am/-em/-\u00F6m", 1},
-    {": 1b.", "1b.", "-d/-od/-ad/-ed/-\u00F6d", 2},
-    {": 1c.", "1c.", "-a/-ja/-e/-je", 3},
-    {": 1a-c.", "1a-c.", "", 0},
-    {": 2.", "2.", "-ni/-ani/-eni", 0},
+    {": 1a.", "1a.", "-m/-om/-am/-em/-\u00F6m", 1, "1a"},
+    {": 1b.", "1b.", "-d/-od/-ad/-ed/-\u00F6d", 2, "1b"},
+    {": 1c.", "1c.", "-a/-ja/-e/-je", 3, "1c"},
+    {": 1a-c.", "1a-c.", "", 0, "1a-c"},
+    {": 2.", "2.", "-ni/-ani/-eni", 0, "2"},
 };
 
 const ExerciseInfo* exerciseInfo(int code)
@@ -207,6 +208,38 @@ void B09d1::applyPreset(int code)
     }
 }
 
+void B09d1::applyPracticePreset(const QList<RecordItem>& items)
+{
+    const bool nouns = nounExercise();
+    state_.practiceItems.clear();
+    for (const RecordItem& item : items)
+        state_.practiceItems.append({item.index, nouns ? item.person : 0});
+    fals();
+    const SharedValues& shared = program().shared();
+    const ExerciseInfo* info = exerciseInfo(shared.exerciseCode);
+    if (info)
+        label7_->setText(QString::fromUtf8(info->number));
+    if (nouns) {
+        label3_->hide();
+        picture1_->show();
+    } else if (info) {
+        label3_->show();
+        label3_->setText(QString::fromUtf8(info->hint));
+    }
+    // Practice has no extended variant.
+    label5_->hide();
+    command9_->hide();
+    setWindowTitle(shared.windowTitle
+                   + (nouns ? QStringLiteral(": practice of nouns.") : QStringLiteral(": practice of verbs.")));
+    label2_->setText(nouns ? QStringLiteral("Practice: the nouns you missed.")
+                           : QStringLiteral("Practice: the verbs you missed."));
+}
+
+bool B09d1::practising() const
+{
+    return !state_.practiceItems.isEmpty();
+}
+
 bool B09d1::nounExercise() const
 {
     const int code = program().shared().exerciseCode;
@@ -215,7 +248,27 @@ bool B09d1::nounExercise() const
 
 QStringList& B09d1::poolList()
 {
+    if (practising())
+        return state_.practicePool;
     return nounExercise() ? state_.nounList : state_.verbList;
+}
+
+int B09d1::currentPoolEntry() const
+{
+    return practising() ? state_.practiceEntry : state_.itemIndex;
+}
+
+RecordItem B09d1::currentItem() const
+{
+    if (nounExercise())
+        return {ItemKind::Noun, state_.itemIndex, state_.person};
+    return {ItemKind::Verb, state_.itemIndex, 0};
+}
+
+void B09d1::recordAnswer(bool right)
+{
+    if (state_.targetCount > 0)
+        program().records().answerChecked(recordedRun_, currentItem(), right, state_.missFlag == 1);
 }
 
 void B09d1::Change()
@@ -243,6 +296,9 @@ void B09d1::Change()
         state_.plusMode = 0;
         // A miss of an abandoned run must not mark the next run's first item.
         state_.missFlag = 0;
+        state_.practiceItems.clear();
+        state_.practicePool.clear();
+        recordedRun_ = 0;
         setStatus(QString());
         setProgress(0, 0);
     });
@@ -280,10 +336,17 @@ void B09d1::startClicked()
             wordform::inflista(state_);
             wordform::igelista(state_);
             label3_->setText(QString::fromUtf8(info->hint));
-            label2_->setText(QStringLiteral("Put in the infinitive of the verb."));
+            if (!practising())
+                label2_->setText(QStringLiteral("Put in the infinitive of the verb."));
             state_.targetCount = state_.plusMode ? wordform::verbCount : wordform::standardVerbCount;
         }
+        if (practising())
+            state_.targetCount = wordform::fillPracticePool(state_, code <= 4);
         record_.start(now());
+        const QString variant = practising()     ? QStringLiteral("practice")
+                                : state_.plusMode ? QStringLiteral("extended")
+                                                  : QStringLiteral("standard");
+        recordedRun_ = program().records().runStarted(QString::fromLatin1(info->name), variant);
         pickItem(0, state_.targetCount - 1);
         text1_->setFocus();
         command1_->setEnabled(false);
@@ -300,10 +363,13 @@ void B09d1::pickItem(int lo, int hi)
                 ++drawAttempts_;
             } while (pool.value(state_.itemIndex).isEmpty());
             const QString word = pool.value(state_.itemIndex);
+            // A practice item brings its own index and person.
+            if (practising())
+                wordform::takePracticeEntry(state_, state_.itemIndex, nounExercise());
             text1_->setText(QStringLiteral(" ") + word);
             label8_->setText(QStringLiteral("  ") + word);
             if (nounExercise()) {
-                if (program().shared().exerciseCode == 4)
+                if (program().shared().exerciseCode == 4 && !practising())
                     szem(1, 3);
                 buildExpected();
             } else {
@@ -317,6 +383,8 @@ void B09d1::pickItem(int lo, int hi)
             return;
         }
         record_.finish(now());
+        program().records().runFinished(recordedRun_);
+        recordedRun_ = 0;
         program().feedback().message(
             this,
             QStringLiteral("The exercise has been accomplished. If you want to restart it, click the \"Restart\" "
@@ -357,8 +425,9 @@ void B09d1::reportMistake(const QStringList& accepted)
 void B09d1::Randi()
 {
     guarded([&] {
-        const int size = nounExercise() ? (state_.plusMode ? wordform::nounCount : wordform::standardNounCount)
-                                        : (state_.plusMode ? wordform::verbCount : wordform::standardVerbCount);
+        const int size = practising()    ? int(state_.practiceItems.size())
+                         : nounExercise() ? (state_.plusMode ? wordform::nounCount : wordform::standardNounCount)
+                                          : (state_.plusMode ? wordform::verbCount : wordform::standardVerbCount);
         pickItem(0, size - 1);
     });
 }
@@ -378,7 +447,9 @@ void B09d1::control()
 {
     state_.givenAnswer = answerText(text1_->text());
     const QStringList accepted = wordform::acceptedForms(state_.itemIndex, state_.person);
-    if (accepted.contains(state_.givenAnswer)) {
+    const bool right = accepted.contains(state_.givenAnswer);
+    recordAnswer(right);
+    if (right) {
         acceptItem();
     } else {
         rejectAnswer();
@@ -390,7 +461,9 @@ void B09d1::contr()
 {
     state_.expectedAnswer = state_.infinitiveList.value(state_.itemIndex);
     state_.givenAnswer = answerText(text1_->text());
-    if (state_.givenAnswer == state_.expectedAnswer) {
+    const bool right = state_.givenAnswer == state_.expectedAnswer;
+    recordAnswer(right);
+    if (right) {
         acceptItem();
     } else {
         rejectAnswer();
@@ -406,8 +479,9 @@ void B09d1::acceptItem()
         if (state_.missFlag == 0) {
             appendText(text3_, state_.givenAnswer + QStringLiteral("; "));
             QStringList& pool = poolList();
-            if (state_.itemIndex >= 0 && state_.itemIndex < pool.size())
-                pool[state_.itemIndex].clear();
+            const int entry = currentPoolEntry();
+            if (entry >= 0 && entry < pool.size())
+                pool[entry].clear();
             ++state_.removedCount;
         } else {
             appendText(text3_, state_.givenAnswer + QStringLiteral("*; "));
@@ -425,7 +499,7 @@ void B09d1::rejectAnswer()
     guarded([&] {
         state_.missFlag = 1;
         if (state_.targetCount > 0)
-            record_.wrong(poolList().value(state_.itemIndex));
+            record_.wrong(poolList().value(currentPoolEntry()));
         program().feedback().beep();
         program().feedback().message(this, program().shared().msgWrong, program().shared().windowTitle,
                                      Feedback::Icon::Exclamation);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/drillwindow.h"
+#include "app/learningrecord.h"
 #include "input/runrecord.h"
 
 class QLabel;
@@ -30,6 +31,12 @@ public:
     // button and sets the exercise number, the suffix hint or the person
     // picture frame.
     void applyPreset(int code);
+    // Makes the window serve a practice run of the missed `items`, nouns
+    // (each with its own person, as in 1a-c) or verbs, as the exercise code
+    // says: caption and heading say it is practice, there is no extended
+    // variant, and every switch button leads back to a normal exercise.
+    void applyPracticePreset(const QList<RecordItem>& items);
+    bool practising() const;
 
     // Heading that exercise 4 shows when opened from this window.
     static QString exercise4Heading();
@@ -70,10 +77,17 @@ private:
     // After a wrong answer: the kind of the mistake against the accepted forms.
     void reportMistake(const QStringList& accepted);
     QStringList& poolList();
+    // The pool entry of the current item: its index in the list, or its
+    // entry in a practice run's pool.
+    int currentPoolEntry() const;
+    RecordItem currentItem() const;
+    // Tells the learning record of an answer checked in a run.
+    void recordAnswer(bool right);
 
     wordform::WordFormState& state_;
     long long drawAttempts_ = 0;
     RunRecord record_;
+    qint64 recordedRun_ = 0; // the learning record's handle of the run, 0 when not recorded
 
     QPushButton* command1_;  // "&Start" / "&Restart"
     QPushButton* command2_;  // "&Next"

@@ -47,6 +47,23 @@ void alap1(WordFormState& state)
     state.expectedAnswer = state.stem + state.chosenSuffix;
 }
 
+int fillPracticePool(WordFormState& state, bool nouns)
+{
+    state.practicePool.clear();
+    for (const PracticeItem& item : state.practiceItems)
+        state.practicePool.append(nouns ? noun(item.index) : verb(item.index));
+    return int(state.practicePool.size());
+}
+
+void takePracticeEntry(WordFormState& state, int entry, bool nouns)
+{
+    state.practiceEntry = entry;
+    const PracticeItem item = state.practiceItems.value(entry);
+    state.itemIndex = item.index;
+    if (nouns)
+        state.person = item.person;
+}
+
 void szem(WordFormState& state, brelo::RandomSource& random, int r, int s)
 {
     state.person = random.between(r, s);

@@ -9,6 +9,13 @@
 
 namespace brelo::wordform {
 
+// One item of a practice run: a noun with its own person, or a verb
+// (person 0).
+struct PracticeItem {
+    int index = 0;
+    int person = 0;
+};
+
 // Variables of the word-form drill window. The window holds a reference to
 // one instance that outlives each opening, so the values stay while the
 // window is closed.
@@ -18,7 +25,22 @@ struct WordFormState {
     QStringList nounList = QStringList(nounCount); // empty strings until the first fill
     QStringList verbList = QStringList(verbCount), infinitiveList = QStringList(verbCount);
     QString stem, suffix1, suffix2, suffix3, chosenSuffix; // builder state of the current noun
+
+    // A practice run draws from its own pool: one entry per practice item,
+    // the item's word, emptied when the item leaves the pool. Empty items:
+    // no practice run.
+    QList<PracticeItem> practiceItems;
+    QStringList practicePool;
+    int practiceEntry = 0; // the pool entry of the current item
 };
+
+// Writes the word of every practice item into practicePool (nouns or verbs),
+// restoring entries a previous run emptied; returns the pool's size.
+int fillPracticePool(WordFormState& state, bool nouns);
+
+// The practice item of pool entry `entry` becomes the current item: its
+// index goes to itemIndex and, for a noun, its person to person.
+void takePracticeEntry(WordFormState& state, int entry, bool nouns);
 
 // Writes all 155 nouns into nounList, restoring entries the drill emptied.
 void fnlista(WordFormState& state);

@@ -61,6 +61,8 @@ const char* iconName(Feedback::Icon icon)
         return "exclamation";
     case Feedback::Icon::Information:
         return "information";
+    case Feedback::Icon::Question:
+        return "question";
     }
     return "?";
 }

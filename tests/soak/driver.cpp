@@ -85,6 +85,13 @@ void SoakFeedback::message(QWidget* parent, const QString& text, const QString& 
     BoxFeedback::message(parent, text, title, icon);
 }
 
+bool SoakFeedback::ask(QWidget* parent, const QString& text, const QString& title)
+{
+    const QString asker = parent ? parent->window()->objectName() : QString();
+    QTimer::singleShot(0, QCoreApplication::instance(), [this, asker] { onShown(asker); });
+    return BoxFeedback::ask(parent, text, title);
+}
+
 void SoakFeedback::onShown(const QString& asker)
 {
     QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -95,6 +102,7 @@ void SoakFeedback::onShown(const QString& asker)
     const QMessageBox::Icon shown = box->icon();
     const Icon icon = shown == QMessageBox::Critical ? Icon::Stop
         : shown == QMessageBox::Warning              ? Icon::Exclamation
+        : shown == QMessageBox::Question             ? Icon::Question
                                                      : Icon::Information;
     boxes.append({box->text(), box->windowTitle(), icon, asker});
     if (whileOpen)
@@ -999,6 +1007,9 @@ void Driver::answerBox(QWidget* box)
 {
     auto* messageBox = qobject_cast<QMessageBox*>(box);
     QAbstractButton* ok = messageBox ? messageBox->button(QMessageBox::Ok) : nullptr;
+    // A question: Yes or No, as often the one as the other.
+    if (!ok && messageBox)
+        ok = messageBox->button(chance(0.5) ? QMessageBox::Yes : QMessageBox::No);
     QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
     switch (pick(0, 9)) {
     case 0:

@@ -64,6 +64,7 @@ public:
     };
 
     void message(QWidget* parent, const QString& text, const QString& title, Icon icon) override;
+    bool ask(QWidget* parent, const QString& text, const QString& title) override;
     void beep() override { ++beeps; }
 
     QList<Box> boxes;     // since the checker last took them

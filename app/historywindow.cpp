@@ -1,0 +1,195 @@
+#include "app/historywindow.h"
+
+#include <QAbstractTableModel>
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QMap>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+namespace brelo {
+
+namespace {
+
+// A line shows its points as dots only while they are few enough to tell apart.
+constexpr int dottedLineLimit = 200;
+
+// The runs, newest first.
+class RunTableModel : public QAbstractTableModel {
+public:
+    explicit RunTableModel(QList<HistoryRun> runs, QObject* parent)
+        : QAbstractTableModel(parent)
+        , runs_(std::move(runs))
+    {
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(runs_.size());
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 6; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+            return QVariant();
+        const HistoryRun& run = runs_.at(runs_.size() - 1 - index.row());
+        switch (index.column()) {
+        case 0:
+            return run.date;
+        case 1:
+            return run.exercise;
+        case 2:
+            return run.variant;
+        case 3:
+            return QStringLiteral("%1 %").arg(run.percent);
+        case 4:
+            return run.time;
+        default:
+            return run.finished ? QStringLiteral("finished") : QStringLiteral("not finished");
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        static const char* const names[] = {"Date", "Exercise", "Variant", "Right at the first attempt", "Time",
+                                            "Finished"};
+        return QString::fromLatin1(names[section]);
+    }
+
+private:
+    QList<HistoryRun> runs_;
+};
+
+QChart* makeChart(const ProgressHistory& history)
+{
+    auto* chart = new QChart;
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    // One line per exercise, in the order the exercises are first met;
+    // unfinished runs are in the table only.
+    QMap<QString, QList<QPointF>> points;
+    QStringList order;
+    for (const HistoryRun& run : history.runs) {
+        if (!run.finished)
+            continue;
+        if (!points.contains(run.series))
+            order.append(run.series);
+        points[run.series].append(QPointF(double(run.startedAt), run.percent));
+    }
+    if (order.isEmpty())
+        chart->setTitle(QStringLiteral("No finished run is recorded yet."));
+
+    auto* time = new QDateTimeAxis;
+    time->setFormat(QStringLiteral("yyyy-MM-dd"));
+    time->setTitleText(QStringLiteral("Date"));
+    auto* share = new QValueAxis;
+    share->setRange(0, 100);
+    share->setLabelFormat(QStringLiteral("%d %%"));
+    share->setTitleText(QStringLiteral("Right at the first attempt"));
+    chart->addAxis(time, Qt::AlignBottom);
+    chart->addAxis(share, Qt::AlignLeft);
+
+    qint64 first = 0;
+    qint64 last = 0;
+    for (const QString& name : order) {
+        const QList<QPointF>& line = points[name];
+        auto* series = new QLineSeries;
+        series->setName(name);
+        series->replace(line);
+        series->setPointsVisible(line.size() <= dottedLineLimit);
+        chart->addSeries(series);
+        series->attachAxis(time);
+        series->attachAxis(share);
+        first = first == 0 ? qint64(line.first().x()) : std::min(first, qint64(line.first().x()));
+        last = std::max(last, qint64(line.last().x()));
+    }
+    if (first == 0)
+        first = last = QDateTime::currentMSecsSinceEpoch();
+    // A day on either side, so that a single run is not drawn on the frame.
+    constexpr qint64 day = 24 * 3600 * 1000LL;
+    time->setRange(QDateTime::fromMSecsSinceEpoch(first - day), QDateTime::fromMSecsSinceEpoch(last + day));
+    return chart;
+}
+
+QLabel* heading(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+QString HistoryWindow::title()
+{
+    return QStringLiteral("Brelo! Your progress");
+}
+
+HistoryWindow::HistoryWindow(const ProgressHistory& history, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("history"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(title());
+
+    chart_ = new QChartView(makeChart(history), this);
+    chart_->setObjectName(QStringLiteral("HistoryChart"));
+    chart_->setAccessibleName(QStringLiteral("Chart of the share right at the first attempt, per run"));
+    chart_->setRenderHint(QPainter::Antialiasing);
+    chart_->setMinimumHeight(260);
+
+    runs_ = new QTableView(this);
+    runs_->setObjectName(QStringLiteral("HistoryRuns"));
+    runs_->setAccessibleName(QStringLiteral("Runs"));
+    runs_->setModel(new RunTableModel(history.runs, runs_));
+    runs_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    runs_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    runs_->setAlternatingRowColors(true);
+    runs_->verticalHeader()->hide();
+    // Rows of one fixed height: the table does not measure ten thousand rows.
+    runs_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    runs_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    runs_->horizontalHeader()->setResizeContentsPrecision(50);
+    runs_->horizontalHeader()->setStretchLastSection(true);
+
+    missed_ = new QListWidget(this);
+    missed_->setObjectName(QStringLiteral("HistoryMissed"));
+    missed_->setAccessibleName(QStringLiteral("Missed most"));
+    missed_->addItems(history.missedMost);
+    if (history.missedMost.isEmpty())
+        missed_->addItem(QStringLiteral("No item has been missed."));
+    missed_->setMaximumHeight(130);
+
+    auto* close = new QPushButton(QStringLiteral("&Close"), this);
+    close->setObjectName(QStringLiteral("HistoryClose"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(chart_, 3);
+    layout->addWidget(heading(QStringLiteral("&Runs, newest first"), runs_, this));
+    layout->addWidget(runs_, 2);
+    layout->addWidget(heading(QStringLiteral("&Missed most over all runs"), missed_, this));
+    layout->addWidget(missed_);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    resize(760, 640);
+}
+
+} // namespace brelo

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/progresshistory.h"
+
+#include <QWidget>
+
+class QTableView;
+class QListWidget;
+class QLabel;
+
+class QChartView;
+
+namespace brelo {
+
+// The history of the learning record: a line chart of the share of answers
+// right at the first attempt, one line per exercise over time, the table of
+// every run (newest first) and the items missed most over all runs.
+class HistoryWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistoryWindow(const ProgressHistory& history, QWidget* parent = nullptr);
+
+    QChartView* chart() const { return chart_; }
+    QTableView* runTable() const { return runs_; }
+    QListWidget* missedList() const { return missed_; }
+
+    static QString title();
+
+private:
+    QChartView* chart_;
+    QTableView* runs_;
+    QListWidget* missed_;
+};
+
+} // namespace brelo

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// The learning record: what a learner answered over many runs of the
+// program, kept only when the learner asks for it. This header is the
+// contract between the program and the part that stores the record (an
+// SQLite file, loaded when it is first needed); it holds values and the
+// interface only, nothing that has to be linked.
+namespace brelo {
+
+// What an answer was about.
+enum class ItemKind { Noun, Verb, Sentence };
+
+// One item of the drills. Nouns are told apart by their person too: kert
+// for "my" and kert for "his/her" are two items.
+struct RecordItem {
+    ItemKind kind = ItemKind::Noun;
+    int index = 0;  // noun 0..154, verb 0..73, sentence 0..11
+    int person = 0; // nouns 1..3; verbs 0; sentences 3 (third-person story) or 1 (first person)
+
+    friend bool operator==(const RecordItem&, const RecordItem&) = default;
+};
+
+// The start of a run of one exercise.
+struct RunStart {
+    QString exercise; // "1a", "1b", "1c", "1a-c", "2" or "4"
+    QString variant;  // "standard", "extended" or "practice"
+    qint64 startedAt = 0; // milliseconds since the epoch, UTC
+};
+
+// One answer that the drill checked during a run.
+struct CheckedAnswer {
+    RecordItem item;
+    bool right = false;
+    bool afterMiss = false; // a right answer to an item already missed in this run
+    qint64 answeredAt = 0;
+};
+
+// A run as the record holds it, with its summary.
+struct RecordedRun {
+    qint64 id = 0;
+    QString exercise, variant;
+    qint64 startedAt = 0;
+    qint64 endedAt = -1;     // -1: left unfinished
+    qint64 lastAnswerAt = -1; // -1: no answer yet
+    int answers = 0;
+    int firstAttemptRight = 0;
+    int misses = 0;
+
+    bool finished() const { return endedAt >= 0; }
+    // Share of all answers that were right at the first attempt, rounded to
+    // a whole percent (0 without answers).
+    int percent() const
+    {
+        return answers > 0 ? int((200LL * firstAttemptRight + answers) / (2LL * answers)) : 0;
+    }
+    // From the start to the end, or to the last answer of an unfinished run.
+    qint64 durationMs() const
+    {
+        const qint64 last = finished() ? endedAt : lastAnswerAt;
+        return last > startedAt ? last - startedAt : 0;
+    }
+};
+
+struct MissedItem {
+    RecordItem item;
+    int count = 0; // wrong answers to it over all runs
+};
+
+// The stored record. Every call that writes is one transaction, so a
+// program that is killed loses at most the answer being written.
+class LearningRecord {
+public:
+    // What went wrong with the last call, in the terms the learner is told.
+    enum class Problem {
+        None,
+        CannotSave, // the folder cannot be written, the disk is full, ...
+        Unreadable, // the file is not a record this program can read
+    };
+
+    struct Opened {
+        bool ok = false;
+        // The file found was unreadable: it was kept under this name and a
+        // new record was started.
+        QString keptAs;
+    };
+
+    virtual ~LearningRecord() = default;
+
+    // Opens the record, creating it (and its folder) when there is none. A
+    // file that is not a record this program can read (garbage, another
+    // schema, a newer version) is moved aside and a new record started.
+    virtual Opened open() = 0;
+    // Moves the open file aside and starts a new record, for a file found
+    // damaged while in use.
+    virtual Opened startAfresh() = 0;
+
+    // A new run; its id, or -1 when it could not be written.
+    virtual qint64 startRun(const RunStart& run) = 0;
+    virtual bool recordAnswer(qint64 run, const CheckedAnswer& answer) = 0;
+    virtual bool finishRun(qint64 run, qint64 endedAt) = 0;
+
+    // The items of one kind whose latest run had at least one wrong answer
+    // to them, by index and person.
+    virtual QList<RecordItem> dueItems(ItemKind kind) = 0;
+    virtual int dueCount(ItemKind kind) = 0;
+    // Every run, oldest first.
+    virtual QList<RecordedRun> runs() = 0;
+    // The items with most wrong answers over all runs, most first.
+    virtual QList<MissedItem> missedMost(int limit) = 0;
+
+    // Deletes the stored record; the next write starts a new one.
+    virtual bool forget() = 0;
+
+    virtual Problem problem() const = 0;
+    // What went wrong, in plain words ("the disk is full").
+    virtual QString problemText() const = 0;
+};
+
+} // namespace brelo

@@ -1,0 +1,87 @@
+#include "app/progresshistory.h"
+
+#include "input/runrecord.h"
+#include "rewrite/story.h"
+#include "wordform/nouns.h"
+#include "wordform/verbs.h"
+
+#include <QDateTime>
+
+namespace brelo {
+
+namespace {
+
+QString possessor(int person)
+{
+    switch (person) {
+    case 1:
+        return QStringLiteral("my");
+    case 2:
+        return QStringLiteral("your");
+    default:
+        return QStringLiteral("his/her");
+    }
+}
+
+QString variantText(const RecordedRun& run)
+{
+    if (run.exercise == QLatin1String("4"))
+        return run.variant == QLatin1String("extended") ? QStringLiteral("first person")
+                                                        : QStringLiteral("third person");
+    return run.variant;
+}
+
+QString seriesOf(const RecordedRun& run)
+{
+    if (run.variant != QLatin1String("practice"))
+        return run.exercise;
+    return run.exercise == QLatin1String("2") ? QStringLiteral("practice: verbs") : QStringLiteral("practice: nouns");
+}
+
+} // namespace
+
+QString describeItem(const RecordItem& item)
+{
+    switch (item.kind) {
+    case ItemKind::Noun:
+        return QStringLiteral("%1 (%2)").arg(wordform::noun(item.index), possessor(item.person));
+    case ItemKind::Verb:
+        return wordform::verb(item.index);
+    case ItemKind::Sentence:
+        break;
+    }
+    rewrite::RewriteState story;
+    rewrite::kerdlista(story);
+    rewrite::kerd2lista(story);
+    const bool firstPerson = item.person == 1;
+    const QString prompt = (firstPerson ? story.plusPromptList : story.promptList).value(item.index);
+    return QStringLiteral("sentence %1 of the %2story: %3")
+        .arg(item.index + 1)
+        .arg(firstPerson ? QStringLiteral("first-person ") : QString(), prompt);
+}
+
+ProgressHistory buildHistory(const QList<RecordedRun>& runs, const QList<MissedItem>& missed)
+{
+    ProgressHistory history;
+    history.runs.reserve(runs.size());
+    for (const RecordedRun& run : runs) {
+        HistoryRun row;
+        row.startedAt = run.startedAt;
+        row.date = QDateTime::fromMSecsSinceEpoch(run.startedAt).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        row.exercise = run.exercise;
+        row.variant = variantText(run);
+        row.percent = run.percent();
+        row.time = RunRecord::duration(run.durationMs());
+        row.finished = run.finished();
+        row.series = seriesOf(run);
+        history.runs.append(row);
+    }
+    for (const MissedItem& item : missed)
+        history.missedMost.append(QStringLiteral("%1: %2 %3")
+                                      .arg(describeItem(item.item))
+                                      .arg(item.count)
+                                      .arg(item.count == 1 ? QStringLiteral("time") : QStringLiteral("times")));
+    return history;
+}
+
+} // namespace brelo

@@ -1,0 +1,26 @@
+// The module that stores the learning record and shows its history,
+// loaded by the program when it is first needed (app/progressmodule.h).
+
+#include "app/historywindow.h"
+#include "app/progressmodule.h"
+#include "app/sqlitelearningrecord.h"
+
+#include <QObject>
+
+namespace brelo {
+
+class ProgressModulePlugin : public QObject, public ProgressModule {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID BreloProgressModule_iid)
+    Q_INTERFACES(brelo::ProgressModule)
+public:
+    std::unique_ptr<LearningRecord> createRecord(const QString& file) override
+    {
+        return std::make_unique<SqliteLearningRecord>(file);
+    }
+    QWidget* createHistoryWindow(const ProgressHistory& history) override { return new HistoryWindow(history); }
+};
+
+} // namespace brelo
+
+#include "progressmoduleplugin.moc"
