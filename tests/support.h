@@ -70,11 +70,12 @@ public:
     std::function<void(const Box&)> onMessage;
 };
 
-// One run of the program with recorded feedback and a fixed seed.
+// One run of the program with recorded feedback and a fixed seed; with a
+// record place, the program may keep a learning record there.
 struct Run {
-    explicit Run(std::uint64_t seed = 1)
+    explicit Run(std::uint64_t seed = 1, const RecordPlace& place = {})
         : random(seed)
-        , program(feedback, random)
+        , program(feedback, random, place)
     {
         program.setQuitAction([this] { quitCalled = true; });
     }

@@ -5,6 +5,7 @@
 
 #include "app/recordkeeper.h"
 #include "app/sqlitelearningrecord.h"
+#include "recordsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,24 +74,6 @@ void runSql(const QString& file, const QStringList& statements)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-}
-
-QString firstValue(const QString& file, const QString& statement)
-{
-    const QString name = QStringLiteral("test-read");
-    QString value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(statement) && q.next())
-                value = q.value(0).toString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return value;
 }
 
 // A keeper whose record is the SQLite record itself (no module), turned on.
@@ -185,8 +168,8 @@ void TestLearningRecord::recordsARunWithMisses()
     SqliteLearningRecord again(record.file());
     QVERIFY(again.open().ok);
     QCOMPARE(again.runs().size(), 2);
-    QCOMPARE(firstValue(record.file(), QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
-    QCOMPARE(firstValue(record.file(), QStringLiteral("PRAGMA user_version")).toInt(),
+    QCOMPARE(test::sqlValue(record.file(), QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
+    QCOMPARE(test::sqlValue(record.file(), QStringLiteral("PRAGMA user_version")).toInt(),
              SqliteLearningRecord::schemaVersion);
 }
 
@@ -368,7 +351,7 @@ void TestLearningRecord::fullDisk()
     const qint64 run = keeper.keeper.runStarted(QStringLiteral("1a-c"), QStringLiteral("extended"));
     keeper.keeper.answerChecked(run, kert1, false, false);
     // No page more: every further write finds the disk full.
-    const int pages = firstValue(keeper.record->file(), QStringLiteral("PRAGMA page_count")).toInt();
+    const int pages = test::sqlValue(keeper.record->file(), QStringLiteral("PRAGMA page_count")).toInt();
     QVERIFY(keeper.record->limitSize(pages));
     for (int i = 0; i < 200; ++i)
         keeper.keeper.answerChecked(run, {ItemKind::Noun, i % 155, 1 + i % 3}, false, false);
@@ -382,7 +365,7 @@ void TestLearningRecord::fullDisk()
     QVERIFY(keeper.keeper.dueItems(ItemKind::Noun).contains(tukor2));
     QCOMPARE(keeper.keeper.runs().value(0).finished(), true);
     QCOMPARE(keeper.told().size(), 1);
-    QCOMPARE(firstValue(keeper.record->file(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(test::sqlValue(keeper.record->file(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 
 void TestLearningRecord::offWritesNothing()
@@ -471,7 +454,7 @@ void TestLearningRecord::twoWritersAtOnce()
         QCOMPARE(each.answers, answersEach);
         QVERIFY(each.finished());
     }
-    QCOMPARE(firstValue(file, QStringLiteral("SELECT count(*) FROM answers")).toInt(), 3 * answersEach);
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM answers")).toInt(), 3 * answersEach);
 }
 
 // --write-answers FILE N: a second writer for twoWritersAtOnce, as another

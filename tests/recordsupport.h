@@ -1,0 +1,32 @@
+#pragma once
+// Helpers of the tests of the learning record: reading its file the way
+// another program would, with a connection of its own.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+namespace brelo::test {
+
+// The first value of the first row of `statement` run on `file`; empty when
+// the file cannot be read.
+inline QString sqlValue(const QString& file, const QString& statement)
+{
+    const QString name = QStringLiteral("test-read");
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(statement) && q.next())
+                value = q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}
+
+} // namespace brelo::test

@@ -1,0 +1,534 @@
+// The learning record as the learner meets it: the "&Progress" menu of the
+// chooser, the drills' answers written as they happen, practice runs of the
+// items missed, the history window, forgetting, and a program killed in the
+// middle of a run. The program runs with its real module and a real record
+// file in a temporary folder.
+
+#include "support.h"
+
+#include "app/picturebox.h"
+#include "app/progresshistory.h"
+#include "recordsupport.h"
+#include "wordform/wordformstate.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QDir>
+#include <QDirIterator>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QSet>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+
+// For QSet<RecordItem>.
+namespace brelo {
+inline size_t qHash(const RecordItem& item, size_t seed = 0)
+{
+    return ::qHash(int(item.kind) * 1000 + item.index * 10 + item.person, seed);
+}
+} // namespace brelo
+
+using namespace brelo;
+using test::child;
+
+namespace {
+
+const QString recordName = QStringLiteral("record.sqlite");
+
+// A learner's program, keeping its record (if asked to) in `folder`.
+struct Learner {
+    explicit Learner(const QString& folder, std::uint64_t seed = 1)
+        : run(seed, RecordPlace::inFolder(folder))
+    {
+        run.toChooser();
+    }
+
+    Program& program() { return run.program; }
+    Alap* chooser() { return run.program.alap(); }
+    RecordKeeper& records() { return run.program.records(); }
+    B09d1* words() { return run.program.b09d1(); }
+    wordform::WordFormState& state() { return run.program.wordFormState(); }
+
+    void rememberProgress()
+    {
+        QVERIFY(chooser()->rememberItem()->isEnabled());
+        chooser()->rememberItem()->trigger();
+        QVERIFY(records().isOpen());
+    }
+
+    void answer(const QString& text)
+    {
+        auto* box = child<QLineEdit>(words(), "Text1");
+        box->setText(text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    void answerRight() { answer(state().expectedAnswer); }
+    bool running() { return words() && !child<QPushButton>(words(), "Command1")->isEnabled(); }
+
+    // Plays the run of the open word-form drill to its end; the first
+    // answer to each item in `toMiss` is wrong. Returns the items met, by
+    // index and person.
+    QList<RecordItem> playRun(const QSet<int>& toMiss = {})
+    {
+        QList<RecordItem> met;
+        QSet<int> missed;
+        const bool nouns = run.program.shared().exerciseCode != 5;
+        for (int guard = 0; running() && guard < 1000; ++guard) {
+            const int index = state().itemIndex;
+            const RecordItem item{nouns ? ItemKind::Noun : ItemKind::Verb, index, nouns ? state().person : 0};
+            if (!met.contains(item))
+                met.append(item);
+            if (toMiss.contains(index) && !missed.contains(index)) {
+                missed.insert(index);
+                answer(QStringLiteral("rossz"));
+            }
+            answerRight();
+        }
+        return met;
+    }
+
+    test::Run run;
+};
+
+QSet<RecordItem> asSet(const QList<RecordItem>& items)
+{
+    return QSet<RecordItem>(items.begin(), items.end());
+}
+
+} // namespace
+
+class TestProgress : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void menuFollowsTheChoice();
+    void offKeepsNothing();
+    void offProgramWritesNothingUnderTheUsersFolders();
+    void missesComeBackInAPracticeRun();
+    void practiceOfVerbs();
+    void practiceWithAMissKeepsTheItemDue();
+    void storyRunsAreRecorded();
+    void historyWindowShowsTheRuns();
+    void forgetAsksFirst();
+    void unreadableRecordIsToldOnce();
+    void killedInTheMiddleOfARun_data();
+    void killedInTheMiddleOfARun();
+};
+
+void TestProgress::menuFollowsTheChoice()
+{
+    QTemporaryDir home;
+    {
+        Learner learner(home.path());
+        Alap* chooser = learner.chooser();
+        QCOMPARE(chooser->progressMenu()->title(), QStringLiteral("&Progress"));
+        QVERIFY(!chooser->rememberItem()->isChecked());
+        for (QAction* item : {chooser->practiseMenu()->menuAction(), chooser->historyItem(), chooser->forgetItem()})
+            QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
+        learner.rememberProgress();
+        QVERIFY(chooser->rememberItem()->isChecked());
+        QVERIFY(chooser->practiseMenu()->isEnabled());
+        QVERIFY(chooser->historyItem()->isEnabled());
+        QVERIFY(chooser->forgetItem()->isEnabled());
+        QCOMPARE(chooser->practiseItem(ItemKind::Noun)->text(), QStringLiteral("&Nouns (0)"));
+        QCOMPARE(chooser->practiseItem(ItemKind::Verb)->text(), QStringLiteral("&Verbs (0)"));
+        QVERIFY(!chooser->practiseItem(ItemKind::Noun)->isEnabled());
+    }
+    // The choice is remembered: the next program opens its record after the
+    // chooser is shown.
+    {
+        Learner learner(home.path());
+        QVERIFY(learner.chooser()->rememberItem()->isChecked());
+        QVERIFY(!learner.records().isOpen());
+        QTRY_VERIFY(learner.records().isOpen());
+        // Turned off: recording stops, the record stays.
+        learner.chooser()->rememberItem()->trigger();
+        QVERIFY(!learner.chooser()->historyItem()->isEnabled());
+        QVERIFY(QFileInfo::exists(QDir(home.path()).filePath(recordName)));
+    }
+    QVERIFY(!QSettings(QDir(home.path()).filePath(QStringLiteral("settings.conf")), QSettings::IniFormat)
+                 .value(QStringLiteral("progress/remember"))
+                 .toBool());
+}
+
+void TestProgress::offKeepsNothing()
+{
+    QTemporaryDir home;
+    Learner learner(home.path());
+    learner.program().openExercise(learner.chooser(), 1);
+    learner.words()->startClicked();
+    learner.playRun({learner.state().itemIndex});
+    learner.words()->exercise4Clicked();
+    B09d4* story = learner.program().b09d4();
+    story->startClicked();
+    child<QLineEdit>(story, "Text1")->setText(QStringLiteral("rossz"));
+    story->nextClicked();
+    QCoreApplication::processEvents();
+    QVERIFY(QDir(home.path()).isEmpty());
+    QVERIFY(!learner.records().isOpen());
+}
+
+void TestProgress::offProgramWritesNothingUnderTheUsersFolders()
+{
+    // The installed program itself, started as a learner starts it, with
+    // the user's folders in an empty temporary home.
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../brelo");
+    QVERIFY(QFileInfo::exists(program));
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        environment.remove(QString::fromLatin1(variable));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess brelo;
+    brelo.setProcessEnvironment(environment);
+    brelo.start(program, {});
+    QVERIFY(brelo.waitForStarted());
+    // The splash, the chooser, and the moment after it when a record would
+    // be opened.
+    QTest::qWait(1500);
+    QCOMPARE(brelo.state(), QProcess::Running);
+    brelo.kill();
+    brelo.waitForFinished();
+    QStringList written;
+    QDirIterator all(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    while (all.hasNext())
+        written.append(all.next());
+    QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char(' '))));
+}
+
+void TestProgress::missesComeBackInAPracticeRun()
+{
+    QTemporaryDir home;
+    QList<RecordItem> missed;
+    {
+        // A learner turns the record on and plays 1a with three mistakes.
+        Learner learner(home.path(), 3);
+        learner.rememberProgress();
+        learner.program().openExercise(learner.chooser(), 1);
+        learner.words()->startClicked();
+        const QSet<int> toMiss = {0, 25, 46}; // ablak, kanál, tükör
+        learner.playRun(toMiss);
+        for (int index : toMiss)
+            missed.append({ItemKind::Noun, index, 1});
+        QCOMPARE(asSet(learner.records().dueItems(ItemKind::Noun)), asSet(missed));
+        learner.words()->exitClicked();
+        learner.chooser()->endButton()->click();
+    }
+    // The next day.
+    Learner learner(home.path(), 4);
+    QAction* nouns = learner.chooser()->practiseItem(ItemKind::Noun);
+    QTRY_COMPARE(nouns->text(), QStringLiteral("&Nouns (3)"));
+    QVERIFY(nouns->isEnabled());
+    nouns->trigger();
+    B09d1* practice = learner.words();
+    QVERIFY(practice);
+    QVERIFY(!learner.chooser());
+    QVERIFY2(practice->windowTitle().endsWith(QStringLiteral(": practice of nouns.")),
+             qPrintable(practice->windowTitle()));
+    QCOMPARE(child<QLabel>(practice, "Label2")->text(), QStringLiteral("Practice: the nouns you missed."));
+    QVERIFY(child<QPushButton>(practice, "Command9")->isHidden());
+    QVERIFY(child<QLabel>(practice, "Label5")->isHidden());
+    QVERIFY(child<QWidget>(practice, "Picture1")->isVisible());
+    practice->startClicked();
+    QCOMPARE(learner.state().targetCount, 3);
+    QCOMPARE(practice->statusLine()->text(), QStringLiteral("Done 0 of 3 \u00B7 misses 0"));
+    // Exactly the three nouns, each with its own person and picture.
+    QList<RecordItem> met;
+    while (learner.running()) {
+        met.append({ItemKind::Noun, learner.state().itemIndex, learner.state().person});
+        QCOMPARE(child<QLabel>(practice, "Label8")->text(), QStringLiteral("  ") + wordform::noun(met.last().index));
+        QCOMPARE(child<PictureBox>(practice, "Image4")->accessibleName(), QStringLiteral("Person 1"));
+        learner.answerRight();
+    }
+    QCOMPARE(asSet(met), asSet(missed));
+    QCOMPARE(met.size(), 3);
+    QVERIFY(learner.run.feedback.texts().last().startsWith(QStringLiteral("The exercise has been accomplished.")));
+    QVERIFY(learner.records().dueItems(ItemKind::Noun).isEmpty());
+
+    // Both runs are in the record, the practice run as such.
+    const QList<RecordedRun> runs = learner.records().runs();
+    QCOMPARE(runs.size(), 2);
+    QCOMPARE(runs.at(0).exercise, QStringLiteral("1a"));
+    QCOMPARE(runs.at(0).answers, 59 + 3 + 3);
+    QCOMPARE(runs.at(0).misses, 3);
+    QCOMPARE(runs.at(1).exercise, QStringLiteral("1a-c"));
+    QCOMPARE(runs.at(1).variant, QStringLiteral("practice"));
+    QCOMPARE(runs.at(1).percent(), 100);
+    QVERIFY(runs.at(1).finished());
+
+    // A switch button leaves practice for the normal exercise.
+    practice->switchClicked(4);
+    QVERIFY(!practice->practising());
+    QVERIFY(practice->windowTitle().endsWith(QStringLiteral(": 1a-c.")));
+    QVERIFY(child<QPushButton>(practice, "Command9")->isVisible());
+    practice->startClicked();
+    QCOMPARE(learner.state().targetCount, 59);
+}
+
+void TestProgress::practiceOfVerbs()
+{
+    QTemporaryDir home;
+    Learner learner(home.path(), 5);
+    learner.rememberProgress();
+    learner.program().openExercise(learner.chooser(), 5);
+    learner.words()->startClicked();
+    learner.playRun({8, 11}); // van, eszik
+    learner.words()->exitClicked();
+    QAction* verbs = learner.chooser()->practiseItem(ItemKind::Verb);
+    QCOMPARE(verbs->text(), QStringLiteral("&Verbs (2)"));
+    verbs->trigger();
+    B09d1* practice = learner.words();
+    QVERIFY(practice->windowTitle().endsWith(QStringLiteral(": practice of verbs.")));
+    practice->startClicked();
+    QCOMPARE(child<QLabel>(practice, "Label2")->text(), QStringLiteral("Practice: the verbs you missed."));
+    QCOMPARE(child<QLabel>(practice, "Label3")->text(), QStringLiteral("-ni/-ani/-eni"));
+    QVERIFY(child<QWidget>(practice, "Picture1")->isHidden());
+    const QList<RecordItem> met = learner.playRun();
+    QCOMPARE(asSet(met), asSet({{ItemKind::Verb, 8, 0}, {ItemKind::Verb, 11, 0}}));
+    QCOMPARE(learner.records().dueCount(ItemKind::Verb), 0);
+}
+
+void TestProgress::practiceWithAMissKeepsTheItemDue()
+{
+    QTemporaryDir home;
+    Learner learner(home.path(), 6);
+    learner.rememberProgress();
+    learner.program().openExercise(learner.chooser(), 3);
+    learner.words()->startClicked();
+    learner.playRun({7, 29}); // gyomor, híd
+    learner.words()->exitClicked();
+    learner.program().openPractice(learner.chooser(), ItemKind::Noun);
+    learner.words()->startClicked();
+    // The first item is missed: it comes back with "*", and stays due.
+    const RecordItem first{ItemKind::Noun, learner.state().itemIndex, learner.state().person};
+    QCOMPARE(first.person, 3);
+    learner.answer(QStringLiteral("rossz"));
+    learner.answerRight();
+    QVERIFY(child<QTextEdit>(learner.words(), "Text3")->toPlainText().contains(QStringLiteral("*; ")));
+    learner.playRun();
+    QCOMPARE(learner.records().dueItems(ItemKind::Noun), QList<RecordItem>{first});
+    // "&Restart" practises the same pool again.
+    learner.words()->startClicked();
+    QCOMPARE(learner.state().targetCount, 2);
+}
+
+void TestProgress::storyRunsAreRecorded()
+{
+    QTemporaryDir home;
+    Learner learner(home.path());
+    learner.rememberProgress();
+    learner.program().openExercise(learner.chooser(), 6, Alap::exercise4Heading());
+    B09d4* story = learner.program().b09d4();
+    auto* gap = child<QLineEdit>(story, "Text1");
+    const rewrite::RewriteState& state = learner.program().rewriteState();
+    story->startClicked();
+    for (int sentence = 0; sentence < 12; ++sentence) {
+        if (sentence == 11) {
+            gap->setText(QStringLiteral("Egy\u00FCtt akar moziba menni"));
+            story->nextClicked();
+        }
+        gap->setText(state.answerList.value(sentence));
+        story->nextClicked();
+    }
+    const QList<RecordedRun> runs = learner.records().runs();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs.at(0).exercise, QStringLiteral("4"));
+    QCOMPARE(runs.at(0).answers, 13);
+    QCOMPARE(runs.at(0).firstAttemptRight, 11);
+    QVERIFY(runs.at(0).finished());
+    const QList<MissedItem> missed = learner.records().missedMost(5);
+    QCOMPARE(missed.size(), 1);
+    QCOMPARE(missed.at(0).item, (RecordItem{ItemKind::Sentence, 11, 3}));
+    // The story is no practice material.
+    QCOMPARE(learner.records().dueCount(ItemKind::Noun) + learner.records().dueCount(ItemKind::Verb), 0);
+}
+
+void TestProgress::historyWindowShowsTheRuns()
+{
+    QTemporaryDir home;
+    Learner learner(home.path(), 8);
+    learner.rememberProgress();
+    learner.program().openExercise(learner.chooser(), 2);
+    learner.words()->startClicked();
+    learner.playRun({46}); // tükör
+    learner.words()->startClicked();
+    learner.answerRight(); // a second run, left unfinished
+    learner.words()->exitClicked();
+
+    learner.chooser()->historyItem()->trigger();
+    QWidget* history = learner.program().history();
+    QVERIFY(history);
+    QVERIFY(history->isVisible());
+    QCOMPARE(history->windowTitle(), QStringLiteral("Brelo! Your progress"));
+    auto* table = child<QTableView>(history, "HistoryRuns");
+    QAbstractItemModel* rows = table->model();
+    QCOMPARE(rows->rowCount(), 2);
+    QCOMPARE(rows->columnCount(), 6);
+    QStringList headers;
+    for (int column = 0; column < rows->columnCount(); ++column)
+        headers.append(rows->headerData(column, Qt::Horizontal).toString());
+    QCOMPARE(headers, (QStringList{"Date", "Exercise", "Variant", "Right at the first attempt", "Time", "Finished"}));
+    auto cell = [rows](int row, int column) { return rows->index(row, column).data().toString(); };
+    // Newest first: the unfinished run, then the finished one.
+    QCOMPARE(cell(0, 1), QStringLiteral("1b"));
+    QCOMPARE(cell(0, 5), QStringLiteral("not finished"));
+    QCOMPARE(cell(0, 3), QStringLiteral("100 %"));
+    QCOMPARE(cell(1, 2), QStringLiteral("standard"));
+    // 59 right at the first attempt of 61 answers: tükör wrong, right after
+    // the miss, and right again when it came back.
+    QCOMPARE(cell(1, 3), QStringLiteral("97 %"));
+    QCOMPARE(cell(1, 5), QStringLiteral("finished"));
+    QCOMPARE(cell(1, 0), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).left(10)
+                             + cell(1, 0).mid(10));
+    QCOMPARE(table->accessibleName(), QStringLiteral("Runs"));
+    auto* missed = child<QListWidget>(history, "HistoryMissed");
+    QCOMPARE(missed->count(), 1);
+    QCOMPARE(missed->item(0)->text(), QStringLiteral("t\u00FCk\u00F6r (your): 1 time"));
+
+    // "&End" takes the history window with it.
+    learner.chooser()->endButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!learner.program().history());
+}
+
+void TestProgress::forgetAsksFirst()
+{
+    QTemporaryDir home;
+    const QString file = QDir(home.path()).filePath(recordName);
+    Learner learner(home.path());
+    learner.rememberProgress();
+    learner.program().openExercise(learner.chooser(), 5);
+    learner.words()->startClicked();
+    learner.playRun({learner.state().itemIndex});
+    learner.words()->exitClicked();
+    QCOMPARE(learner.records().dueCount(ItemKind::Verb), 1);
+
+    learner.run.feedback.clear();
+    learner.chooser()->forgetItem()->trigger();
+    QCOMPARE(learner.run.feedback.boxes.size(), 1);
+    QCOMPARE(learner.run.feedback.boxes.at(0).icon, Feedback::Icon::Question);
+    QCOMPARE(learner.run.feedback.boxes.at(0).title, Program::recordTitle());
+    QCOMPARE(learner.records().dueCount(ItemKind::Verb), 1); // "No"
+    learner.run.feedback.answerYes = true;
+    learner.chooser()->forgetItem()->trigger();
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(learner.chooser()->practiseItem(ItemKind::Verb)->text(), QStringLiteral("&Verbs (0)"));
+    QVERIFY(learner.chooser()->rememberItem()->isChecked());
+}
+
+void TestProgress::unreadableRecordIsToldOnce()
+{
+    QTemporaryDir home;
+    QSettings(QDir(home.path()).filePath(QStringLiteral("settings.conf")), QSettings::IniFormat)
+        .setValue(QStringLiteral("progress/remember"), true);
+    QFile garbage(QDir(home.path()).filePath(recordName));
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(10000, '\x07'));
+    garbage.close();
+
+    Learner learner(home.path());
+    QTRY_VERIFY(learner.records().isOpen());
+    QTRY_COMPARE(learner.run.feedback.boxes.size(), 1);
+    const test::RecordingFeedback::Box box = learner.run.feedback.boxes.at(0);
+    QCOMPARE(box.title, Program::recordTitle());
+    QCOMPARE(box.icon, Feedback::Icon::Exclamation);
+    QVERIFY(box.text.startsWith(QStringLiteral("The file that keeps your progress could not be read")));
+    QCOMPARE(learner.run.feedback.beeps, 1);
+    QCOMPARE(QDir(home.path()).entryList({recordName + QStringLiteral(".unreadable-*")}).size(), 1);
+    // The drills go on, and into the new record.
+    learner.program().openExercise(learner.chooser(), 1);
+    learner.words()->startClicked();
+    learner.answer(QStringLiteral("rossz"));
+    QCoreApplication::processEvents();
+    QCOMPARE(learner.records().dueCount(ItemKind::Noun), 1);
+    QCOMPARE(learner.run.feedback.boxes.size(), 2); // the wrong answer's own box
+}
+
+void TestProgress::killedInTheMiddleOfARun_data()
+{
+    QTest::addColumn<int>("killAfter");
+    QTest::newRow("after the first answer") << 1;
+    QTest::newRow("in the middle of the run") << 40;
+    QTest::newRow("in the second run") << 320;
+}
+
+void TestProgress::killedInTheMiddleOfARun()
+{
+    QFETCH(int, killAfter);
+    QTemporaryDir home;
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--drill"), home.path()});
+    QVERIFY(program.waitForStarted());
+    int checked = 0;
+    while (checked < killAfter) {
+        if (!program.canReadLine() && !program.waitForReadyRead(30000))
+            QFAIL("the program stopped answering");
+        while (program.canReadLine() && checked < killAfter)
+            checked = program.readLine().trimmed().split(' ').value(1).toInt();
+    }
+    ::kill(pid_t(program.processId()), SIGKILL);
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+
+    const QString file = QDir(home.path()).filePath(recordName);
+    QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    // Every answer checked before the kill is there; the one being written
+    // when it came may be too.
+    const int stored = test::sqlValue(file, QStringLiteral("SELECT count(*) FROM answers")).toInt();
+    QVERIFY2(stored >= checked && stored <= checked + 1, qPrintable(QString::number(stored)));
+    // The run it was in is there, unfinished.
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM runs WHERE ended_at IS NULL")).toInt(), 1);
+}
+
+// --drill FOLDER: the program with its record in FOLDER, playing extended 1a
+// runs without end, a miss at every fourth item; prints "checked N" once
+// the N-th answer has been checked.
+static int drillForEver(const QString& folder)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "tst_progress";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    Learner learner(folder, 11);
+    learner.rememberProgress();
+    learner.program().openExercise(learner.chooser(), 1);
+    learner.words()->plusClicked();
+    int checked = 0;
+    auto report = [&checked] {
+        std::printf("checked %d\n", ++checked);
+        std::fflush(stdout);
+    };
+    for (;;) {
+        learner.words()->startClicked();
+        for (int item = 0; learner.running(); ++item) {
+            if (item % 4 == 0) {
+                learner.answer(QStringLiteral("rossz"));
+                report();
+            }
+            learner.answerRight();
+            report();
+        }
+    }
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--drill") == 0)
+        return drillForEver(QString::fromLocal8Bit(argv[2]));
+    QApplication application(argc, argv);
+    TestProgress test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_progress.moc"
