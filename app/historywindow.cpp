@@ -89,16 +89,13 @@ QChart* makeChart(const ProgressHistory& history)
             order.append(run.series);
         points[run.series].append(QPointF(double(run.startedAt), run.percent));
     }
-    if (order.isEmpty())
-        chart->setTitle(QStringLiteral("No finished run is recorded yet."));
+    chart->setTitle(order.isEmpty() ? QStringLiteral("No finished run is recorded yet.")
+                                    : QStringLiteral("Answers right at the first attempt, per finished run"));
 
     auto* time = new QDateTimeAxis;
-    time->setFormat(QStringLiteral("yyyy-MM-dd"));
-    time->setTitleText(QStringLiteral("Date"));
     auto* share = new QValueAxis;
     share->setRange(0, 100);
     share->setLabelFormat(QStringLiteral("%d %%"));
-    share->setTitleText(QStringLiteral("Right at the first attempt"));
     chart->addAxis(time, Qt::AlignBottom);
     chart->addAxis(share, Qt::AlignLeft);
 
@@ -118,9 +115,12 @@ QChart* makeChart(const ProgressHistory& history)
     }
     if (first == 0)
         first = last = QDateTime::currentMSecsSinceEpoch();
-    // A day on either side, so that a single run is not drawn on the frame.
-    constexpr qint64 day = 24 * 3600 * 1000LL;
-    time->setRange(QDateTime::fromMSecsSinceEpoch(first - day), QDateTime::fromMSecsSinceEpoch(last + day));
+    // A margin on either side, so that no run is drawn on the frame; the
+    // hours are shown while the runs lie within a few days.
+    constexpr qint64 hour = 3600 * 1000LL;
+    const qint64 margin = std::max((last - first) / 20, hour / 2);
+    time->setRange(QDateTime::fromMSecsSinceEpoch(first - margin), QDateTime::fromMSecsSinceEpoch(last + margin));
+    time->setFormat(last - first < 72 * hour ? QStringLiteral("MMM d, HH:mm") : QStringLiteral("yyyy-MM-dd"));
     return chart;
 }
 

@@ -169,12 +169,15 @@ QWidget* Program::showHistory()
     return history_;
 }
 
+QString Program::forgetQuestion()
+{
+    return QStringLiteral("Do you want the program to forget your progress? The record of all your runs and "
+                          "mistakes will be deleted. This cannot be undone.");
+}
+
 void Program::forgetProgress(QWidget* asker)
 {
-    const QString question = QStringLiteral(
-        "Do you want the program to forget your progress? The record of all your runs and mistakes will be "
-        "deleted. This cannot be undone.");
-    if (!feedback_.ask(asker, question, recordTitle()))
+    if (!feedback_.ask(asker, forgetQuestion(), recordTitle()))
         return;
     if (history_)
         history_->close();

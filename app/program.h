@@ -75,6 +75,8 @@ public:
     void forgetProgress(QWidget* asker);
     // Title of the message boxes about the learning record.
     static QString recordTitle();
+    // The question "&Forget my progress..." asks.
+    static QString forgetQuestion();
 
     // "&End": closes the background and ends the program at once; every
     // other window goes with it.

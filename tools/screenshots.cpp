@@ -5,6 +5,8 @@
 #include "tests/support.h"
 
 #include <QDir>
+#include <QMenu>
+#include <QTemporaryDir>
 
 using namespace brelo;
 
@@ -58,7 +60,10 @@ int main(int argc, char* argv[])
     folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(folder);
 
-    test::Run run(7);
+    // The runs below are kept in a learning record of their own, for the
+    // history window at the end.
+    QTemporaryDir home;
+    test::Run run(7, RecordPlace::inFolder(home.path()));
     Program& program = run.program;
     program.start();
     save(program.sobre(), QStringLiteral("sobre-splash"));
@@ -67,6 +72,10 @@ int main(int argc, char* argv[])
     program.hatter()->showNormal();
     save(program.hatter(), QStringLiteral("hatter"));
     program.hatter()->showMaximized();
+    program.alap()->rememberItem()->trigger();
+    program.alap()->progressMenu()->popup(program.alap()->mapToGlobal(QPoint(60, 20)));
+    save(program.alap()->progressMenu(), QStringLiteral("alap-progress-menu"));
+    program.alap()->progressMenu()->hide();
     program.alap()->showAbout();
     program.sobre()->onTimer2();
     save(program.sobre(), QStringLiteral("sobre-about"));
@@ -109,5 +118,8 @@ int main(int argc, char* argv[])
     save(story, QStringLiteral("b09d4-first-person"));
     storyRun(program, 12);
     save(story, QStringLiteral("b09d4-first-person-completed"));
+
+    story->exitClicked();
+    save(program.showHistory(), QStringLiteral("history"));
     return 0;
 }

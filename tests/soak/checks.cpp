@@ -119,6 +119,8 @@ QString Checker::checkWindows(Program& program, const EventFacts& facts)
     int shownDrillOrChooser = 0;
     const QWidgetList topLevels = QApplication::topLevelWidgets();
     for (QWidget* widget : topLevels) {
+        if (widget->objectName() == QLatin1String("history") && widget->isVisible() && widget != program.history())
+            return QStringLiteral("a history window is on screen that the program does not know");
         auto* window = qobject_cast<FormWindow*>(widget);
         if (!window || !window->isVisible())
             continue;
@@ -170,14 +172,22 @@ QString Checker::checkB09d1(Program& program, B09d1* window)
     if (state.removedCount < 0 || state.removedCount > state.targetCount)
         return QStringLiteral("b09d1: removedCount %1 with targetCount %2").arg(state.removedCount).arg(state.targetCount);
 
+    // A practice run of missed items: nouns as in 1a-c, or verbs.
+    const bool practice = window->practising();
+    if (practice && code != 4 && code != 5)
+        return QStringLiteral("b09d1: a practice run in exercise %1").arg(code);
     static const char* const captions[] = {": 1a.", ": 1b.", ": 1c.", ": 1a-c.", ": 2."};
-    if (window->windowTitle() != wordFormTitle + QLatin1String(captions[code - 1]))
+    const QString caption = !practice ? QLatin1String(captions[code - 1])
+        : code == 4                   ? QStringLiteral(": practice of nouns.")
+                                      : QStringLiteral(": practice of verbs.");
+    if (window->windowTitle() != wordFormTitle + caption)
         return QStringLiteral("b09d1: caption %1 for exercise %2").arg(quoted(window->windowTitle())).arg(code);
-    // The switch button of the exercise on screen is the one disabled.
+    // The switch button of the exercise on screen is the one disabled; in
+    // practice every one leads to a normal exercise.
     static const char* const switches[] = {"Command10", "Command5", "Command13", "Command16", "Command6"};
     for (int other = 1; other <= 5; ++other) {
         auto* button = control<QPushButton>(window, switches[other - 1]);
-        if (!button || button->isEnabled() == (other == code))
+        if (!button || button->isEnabled() == (other == code && !practice))
             return QStringLiteral("b09d1: switch button %1 is %2 in exercise %3")
                 .arg(QLatin1String(switches[other - 1]), button && button->isEnabled() ? "enabled" : "disabled")
                 .arg(code);
@@ -223,7 +233,11 @@ QString Checker::checkB09d1(Program& program, B09d1* window)
     const bool nouns = code <= 4;
     const int standard = nouns ? wordform::standardNounCount : wordform::standardVerbCount;
     const int extended = nouns ? wordform::nounCount : wordform::verbCount;
-    if (state.targetCount != (state.plusMode ? extended : standard))
+    if (practice && state.targetCount != state.practiceItems.size())
+        return QStringLiteral("b09d1: a practice run of %1 items has targetCount %2")
+            .arg(state.practiceItems.size())
+            .arg(state.targetCount);
+    if (!practice && state.targetCount != (state.plusMode ? extended : standard))
         return QStringLiteral("b09d1: a run of exercise %1 (plusMode %2) has targetCount %3")
             .arg(code)
             .arg(state.plusMode)
@@ -236,16 +250,24 @@ QString Checker::checkB09d1(Program& program, B09d1* window)
             .arg(unmarked)
             .arg(state.removedCount)
             .arg(quoted(text));
-    if (state.itemIndex < 0 || state.itemIndex >= state.targetCount)
-        return QStringLiteral("b09d1: current item %1 outside the pool of %2").arg(state.itemIndex).arg(state.targetCount);
-    const QStringList& pool = nouns ? state.nounList : state.verbList;
-    const QString word = pool.value(state.itemIndex);
+    const int entry = practice ? state.practiceEntry : state.itemIndex;
+    if (entry < 0 || entry >= state.targetCount)
+        return QStringLiteral("b09d1: current item %1 outside the pool of %2").arg(entry).arg(state.targetCount);
+    const QStringList& pool = practice ? state.practicePool : nouns ? state.nounList : state.verbList;
+    const QString word = pool.value(entry);
     if (word.isEmpty())
-        return QStringLiteral("b09d1: the current item %1 has left the pool").arg(state.itemIndex);
+        return QStringLiteral("b09d1: the current item %1 has left the pool").arg(entry);
+    if (word != (nouns ? wordform::noun(state.itemIndex) : wordform::verb(state.itemIndex)))
+        return QStringLiteral("b09d1: pool entry %1 (%2) is not item %3").arg(entry).arg(word).arg(state.itemIndex);
     if (prompt->text() != QStringLiteral("  ") + word)
         return QStringLiteral("b09d1: prompt %1 for item %2 (%3)").arg(quoted(prompt->text())).arg(state.itemIndex).arg(word);
     if (nouns && code != 4 && state.person != code)
         return QStringLiteral("b09d1: exercise %1 asks for person %2").arg(code).arg(state.person);
+    if (practice && nouns && state.person != state.practiceItems.value(entry).person)
+        return QStringLiteral("b09d1: practice item %1 asks for person %2, not its own %3")
+            .arg(state.itemIndex)
+            .arg(state.person)
+            .arg(state.practiceItems.value(entry).person);
     const QString expected = nouns ? wordform::buildPossessive(state.itemIndex, state.person).expectedAnswer
                                    : wordform::infinitive(state.itemIndex);
     if (state.expectedAnswer != expected)
@@ -370,6 +392,17 @@ QString Checker::checkBox(const SoakFeedback::Box& shownBox)
                       box.asker == QLatin1String("b09d1") ? Feedback::Icon::Exclamation : Feedback::Icon::Information,
                       drillTitle());
     }
+    // The learning record: trouble told over the window in use, and the
+    // question of the chooser's "&Forget my progress...".
+    if (box.text.startsWith(QStringLiteral("The file that keeps your progress could not be read"))
+        || box.text.startsWith(QStringLiteral("Your progress cannot be saved now"))) {
+        if (box.icon != Feedback::Icon::Exclamation || box.title != Program::recordTitle())
+            return QStringLiteral("record message %1 with icon %2 and title %3")
+                .arg(quoted(box.text), QLatin1String(iconName(box.icon)), quoted(box.title));
+        return QString();
+    }
+    if (box.text == Program::forgetQuestion())
+        return expect(QStringLiteral("alap"), Feedback::Icon::Question, Program::recordTitle());
     return QStringLiteral("message box with a text that is none of the program's: %1 (from %2)")
         .arg(quoted(box.text), box.asker);
 }
@@ -378,7 +411,7 @@ QString Checker::checkTornDown()
 {
     const QWidgetList topLevels = QApplication::topLevelWidgets();
     for (QWidget* widget : topLevels) {
-        if (qobject_cast<FormWindow*>(widget))
+        if (qobject_cast<FormWindow*>(widget) || widget->objectName() == QLatin1String("history"))
             return QStringLiteral("window %1 outlived its program run").arg(widget->objectName());
     }
     return QString();

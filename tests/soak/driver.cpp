@@ -319,7 +319,7 @@ void Driver::settle()
 
 void Driver::startRun()
 {
-    program_ = std::make_unique<Program>(feedback_, random_);
+    program_ = std::make_unique<Program>(feedback_, random_, RecordPlace::inFolder(recordHome_.path()));
     ended_ = false;
     program_->setQuitAction([this] { ended_ = true; });
     startProgram(*program_);
@@ -429,6 +429,8 @@ void Driver::act()
         actInSplash(window);
         return;
     }
+    if (closeHistory())
+        return;
     if (window == program_->hatter()) {
         // Only the background is left: the learner closes it.
         if (chance(0.8))
@@ -448,7 +450,7 @@ void Driver::act()
     enum Move { Button, Picture, TextBox, Type, Key, Paste, Close, Menu, Background, Right };
     const bool about = window == program_->sobre();
     const bool chooser = window == program_->alap();
-    const int weights[] = {22, about ? 15 : 2, 6, 30, 18, 3, 1, chooser ? 6 : 2, 1, 6};
+    const int weights[] = {22, about ? 15 : 2, 6, 30, 18, 3, 1, chooser ? 14 : 2, 1, 6};
     int total = 0;
     for (int weight : weights)
         total += weight;
@@ -852,16 +854,56 @@ void Driver::closeBox(FormWindow* window)
 void Driver::triggerMenuItem(FormWindow* window)
 {
     QAction* item = nullptr;
-    if (auto* drill = qobject_cast<DrillWindow*>(window))
+    if (auto* drill = qobject_cast<DrillWindow*>(window)) {
         item = drill->onTopItem();
-    else if (auto* chooser = qobject_cast<Alap*>(window))
-        item = chooser->aboutItem();
+    } else if (auto* chooser = qobject_cast<Alap*>(window)) {
+        // "&About..." or one of the learning record's items that can be chosen.
+        QList<QAction*> items;
+        for (QAction* each : {chooser->aboutItem(), chooser->rememberItem(), chooser->practiseItem(ItemKind::Noun),
+                              chooser->practiseItem(ItemKind::Verb), chooser->historyItem(), chooser->forgetItem()}) {
+            if (each->isEnabled() && (each->parent() != chooser->practiseMenu() || chooser->practiseMenu()->isEnabled()))
+                items.append(each);
+        }
+        item = pickFrom(items);
+        if (item && item != chooser->aboutItem()) {
+            ++tally_.progressItems;
+            if (item == chooser->historyItem())
+                ++tally_.historyWindows;
+            else if (item->parent() == chooser->practiseMenu())
+                ++tally_.practiceRuns;
+        }
+    }
     if (!item || !item->isEnabled()) {
         clickButton(window);
         return;
     }
     announce(window->objectName().toStdString() + ": menu item " + item->text().toStdString());
     item->trigger();
+}
+
+bool Driver::closeHistory()
+{
+    QWidget* history = program_->history();
+    if (!history || !history->isVisible() || !chance(0.2))
+        return false;
+    switch (pick(0, 2)) {
+    case 0:
+        announce("history: Escape");
+        QTest::keyClick(history, Qt::Key_Escape);
+        break;
+    case 1:
+        announce("history: click &Close");
+        QTest::mouseClick(history->findChild<QPushButton*>(QStringLiteral("HistoryClose")), Qt::LeftButton);
+        break;
+    default:
+        announce("history: close box");
+        if (QWindow* handle = history->windowHandle()) {
+            QCloseEvent event;
+            QCoreApplication::sendEvent(handle, &event);
+        }
+        break;
+    }
+    return true;
 }
 
 void Driver::diligentStep(FormWindow* window)
@@ -1056,6 +1098,8 @@ void Driver::tallyBoxes(const QList<SoakFeedback::Box>& boxes)
             ++tally_.solutionBoxes;
         } else if (box.text.startsWith(QStringLiteral("Click the"))) {
             ++tally_.helpBoxes;
+        } else if (box.title == Program::recordTitle()) {
+            ++tally_.recordBoxes;
         } else {
             ++tally_.aboutBoxes;
         }

@@ -145,6 +145,8 @@ void printTally(const Tally& t)
                 t.wordFormCompletions[4], t.wordFormCompletions[5], t.wordFormPlusCompletions,
                 t.rewriteCompletions[0], t.rewriteCompletions[1]);
     std::printf("  splash timer fired while a box was open: %lld\n", t.timerInsideBox);
+    std::printf("  learning record: %lld menu items (%lld practice runs, %lld history windows), %lld boxes\n",
+                t.progressItems, t.practiceRuns, t.historyWindows, t.recordBoxes);
 }
 
 } // namespace

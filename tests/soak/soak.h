@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <deque>
@@ -121,6 +122,7 @@ struct Tally {
     long long wordFormPlusCompletions = 0;
     long long rewriteCompletions[2] = {}; // third person, first person
     long long timerInsideBox = 0;
+    long long progressItems = 0, practiceRuns = 0, historyWindows = 0, recordBoxes = 0;
 };
 
 class Driver {
@@ -165,6 +167,8 @@ private:
     void paste(FormWindow* window);
     void closeBox(FormWindow* window);
     void triggerMenuItem(FormWindow* window);
+    // The history window, when it is open: now and then the learner closes it.
+    bool closeHistory();
     void diligentStep(FormWindow* window);
     void answerWordForm(B09d1* window);
     void answerRewrite(B09d4* window);
@@ -196,6 +200,9 @@ private:
     bool trace_;
     RandomSource random_; // the program's one generator, seeded once
     SoakFeedback feedback_;
+    // The learning record of every program run of the soak, so that what
+    // one run records the next one practises.
+    QTemporaryDir recordHome_;
     std::unique_ptr<Program> program_;
     Checker checker_;
     Tally tally_;
