@@ -73,7 +73,6 @@ const char* const migrations[] = {
     " right INTEGER NOT NULL,"
     " after_miss INTEGER NOT NULL,"
     " answered_at INTEGER NOT NULL);"
-    "CREATE INDEX answers_by_run ON answers(run_id);"
     "CREATE INDEX answers_wrong ON answers(kind, item, person) WHERE right = 0;"
     // One row per item: the latest run that checked it and whether that run
     // had a wrong answer to it. Kept in the answer's own transaction.
@@ -101,11 +100,15 @@ QString newConnectionName()
 // The statements of every answer, prepared once per connection.
 struct SqliteLearningRecord::Statements {
     explicit Statements(const QSqlDatabase& db)
-        : insertAnswer(db)
+        : begin(db)
+        , commit(db)
+        , insertAnswer(db)
         , countAnswer(db)
         , markItem(db)
     {
     }
+    QSqlQuery begin;
+    QSqlQuery commit;
     QSqlQuery insertAnswer;
     QSqlQuery countAnswer;
     QSqlQuery markItem;
@@ -199,9 +202,10 @@ bool SqliteLearningRecord::inTransaction(Body&& body)
     }
     // IMMEDIATE takes the write lock at once, waiting out another writer
     // through the busy timeout instead of failing halfway.
-    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+    const bool begun = statements_ ? exec(statements_->begin) : exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!begun)
         return false;
-    if (body() && exec(QStringLiteral("COMMIT")))
+    if (body() && (statements_ ? exec(statements_->commit) : exec(QStringLiteral("COMMIT"))))
         return true;
     const Problem problem = problem_;
     const QString text = problemText_;
@@ -303,26 +307,27 @@ bool SqliteLearningRecord::prepareStatements()
 {
     statements_ = std::make_unique<Statements>(QSqlDatabase::database(connection_, false));
     Statements& s = *statements_;
-    const bool prepared =
-        s.insertAnswer.prepare(QStringLiteral(
+    const bool prepared = s.begin.prepare(QStringLiteral("BEGIN IMMEDIATE"))
+        && s.commit.prepare(QStringLiteral("COMMIT"))
+        && s.insertAnswer.prepare(QStringLiteral(
             "INSERT INTO answers (run_id, kind, item, person, right, after_miss, answered_at) "
-            "VALUES (:run, :kind, :item, :person, :right, :after_miss, :at)"))
+            "VALUES (?, ?, ?, ?, ?, ?, ?)"))
         && s.countAnswer.prepare(QStringLiteral(
-            "UPDATE runs SET answers = answers + 1, first_attempt_right = first_attempt_right + :first, "
-            "misses = misses + :wrong, last_answer_at = :at WHERE id = :run"))
+            "UPDATE runs SET answers = answers + 1, first_attempt_right = first_attempt_right + ?, "
+            "misses = misses + ?, last_answer_at = ? WHERE id = ?"))
         // The latest run decides: a later run starts the item afresh, the
         // same run can only add a miss, an earlier one (another copy of the
         // program still at it) changes nothing.
         && s.markItem.prepare(QStringLiteral(
             "INSERT INTO items (kind, item, person, last_run, missed_in_last_run) "
-            "VALUES (:kind, :item, :person, :run, :wrong) "
+            "VALUES (?, ?, ?, ?, ?) "
             "ON CONFLICT (kind, item, person) DO UPDATE SET "
             "missed_in_last_run = CASE WHEN excluded.last_run > last_run THEN excluded.missed_in_last_run "
             "WHEN excluded.last_run = last_run THEN max(missed_in_last_run, excluded.missed_in_last_run) "
             "ELSE missed_in_last_run END, "
             "last_run = max(last_run, excluded.last_run)"));
     if (!prepared) {
-        for (QSqlQuery* q : {&s.insertAnswer, &s.countAnswer, &s.markItem}) {
+        for (QSqlQuery* q : {&s.begin, &s.commit, &s.insertAnswer, &s.countAnswer, &s.markItem}) {
             if (q->lastError().isValid()) {
                 fail(*q);
                 break;
@@ -418,22 +423,22 @@ bool SqliteLearningRecord::recordAnswer(qint64 run, const CheckedAnswer& answer)
         Statements& s = *statements_;
         const QString kind = kindName(answer.item.kind);
         const int wrong = answer.right ? 0 : 1;
-        s.insertAnswer.bindValue(QStringLiteral(":run"), run);
-        s.insertAnswer.bindValue(QStringLiteral(":kind"), kind);
-        s.insertAnswer.bindValue(QStringLiteral(":item"), answer.item.index);
-        s.insertAnswer.bindValue(QStringLiteral(":person"), answer.item.person);
-        s.insertAnswer.bindValue(QStringLiteral(":right"), answer.right ? 1 : 0);
-        s.insertAnswer.bindValue(QStringLiteral(":after_miss"), answer.afterMiss ? 1 : 0);
-        s.insertAnswer.bindValue(QStringLiteral(":at"), answer.answeredAt);
-        s.countAnswer.bindValue(QStringLiteral(":first"), answer.right && !answer.afterMiss ? 1 : 0);
-        s.countAnswer.bindValue(QStringLiteral(":wrong"), wrong);
-        s.countAnswer.bindValue(QStringLiteral(":at"), answer.answeredAt);
-        s.countAnswer.bindValue(QStringLiteral(":run"), run);
-        s.markItem.bindValue(QStringLiteral(":kind"), kind);
-        s.markItem.bindValue(QStringLiteral(":item"), answer.item.index);
-        s.markItem.bindValue(QStringLiteral(":person"), answer.item.person);
-        s.markItem.bindValue(QStringLiteral(":run"), run);
-        s.markItem.bindValue(QStringLiteral(":wrong"), wrong);
+        s.insertAnswer.bindValue(0, run);
+        s.insertAnswer.bindValue(1, kind);
+        s.insertAnswer.bindValue(2, answer.item.index);
+        s.insertAnswer.bindValue(3, answer.item.person);
+        s.insertAnswer.bindValue(4, answer.right ? 1 : 0);
+        s.insertAnswer.bindValue(5, answer.afterMiss ? 1 : 0);
+        s.insertAnswer.bindValue(6, answer.answeredAt);
+        s.countAnswer.bindValue(0, answer.right && !answer.afterMiss ? 1 : 0);
+        s.countAnswer.bindValue(1, wrong);
+        s.countAnswer.bindValue(2, answer.answeredAt);
+        s.countAnswer.bindValue(3, run);
+        s.markItem.bindValue(0, kind);
+        s.markItem.bindValue(1, answer.item.index);
+        s.markItem.bindValue(2, answer.item.person);
+        s.markItem.bindValue(3, run);
+        s.markItem.bindValue(4, wrong);
         return exec(s.insertAnswer) && exec(s.countAnswer) && exec(s.markItem);
     });
 }

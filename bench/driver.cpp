@@ -13,6 +13,11 @@
 //                     answered right with Enter, each answer timed from the
 //                     Enter to the next prompt painted; then the redraw
 //                     attempts of N more extended 1a runs
+//   --history N       headless: the history window opened N times from the
+//                     chooser's menu, each time timed from the click to the
+//                     window's first paint (needs --record)
+//   --record FOLDER   with any of the above: the learning record is kept in
+//                     FOLDER, where brelo_bench has turned it on
 //
 // The process ends with std::_Exit so that no teardown is timed or counted.
 // The latency mode prints "key value" lines for brelo_bench to read.
@@ -171,11 +176,16 @@ public:
     int beeps = 0;
 };
 
-// One run of the program for the latency mode, with a fixed seed.
+// Where the learning record is kept; none unless --record is given. The
+// benchmark has turned it on there, as a learner's earlier "&Remember my
+// progress" leaves it.
+RecordPlace recordPlace;
+
+// One run of the program for the latency and history modes, with a fixed seed.
 struct Run {
     Run()
         : random(1)
-        , program(feedback, random)
+        , program(feedback, random, recordPlace)
     {
         program.setQuitAction([] {});
     }
@@ -311,12 +321,20 @@ void report(const char* exercise, const LatencyResult& result)
                 *std::max_element(result.milliseconds.begin(), result.milliseconds.end()));
 }
 
-void latency(int drawRunCount)
+// The program started as main starts it, the splash window's time cut short.
+void toChooser(Run& run)
 {
-    Run run;
     startProgram(run.program);
     QCoreApplication::processEvents();
     run.program.sobre()->onTimer1();
+    if (!run.program.alap())
+        fail("the chooser did not open");
+}
+
+void latency(int drawRunCount)
+{
+    Run run;
+    toChooser(run);
     run.program.openExercise(run.program.alap(), 1);
     if (!run.program.b09d1())
         fail("exercise 1a did not open");
@@ -365,9 +383,46 @@ void latency(int drawRunCount)
     std::_Exit(0);
 }
 
+// Opens the history window `count` times from the chooser's menu; each time
+// from the click to the end of the window's first paint.
+void history(int count)
+{
+    Run run;
+    toChooser(run);
+    if (!run.program.records().ensureOpen())
+        fail("the learning record cannot be opened");
+    FirstPaint watch;
+    qApp->installEventFilter(&watch);
+    QAction* item = run.program.alap()->historyItem();
+    std::vector<double> milliseconds;
+    for (int i = 0; i < count; ++i) {
+        bool painted = false;
+        watch.await(QStringLiteral("history"), [&painted] { painted = true; });
+        const Clock::time_point click = Clock::now();
+        item->trigger();
+        const Clock::time_point limit = click + std::chrono::seconds(20);
+        while (!painted) {
+            QCoreApplication::processEvents();
+            if (Clock::now() > limit)
+                fail("the history window was never painted");
+        }
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - click).count());
+        if (QWidget* window = run.program.history())
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::printf("history.runs %lld\n", static_cast<long long>(run.program.records().runs().size()));
+    std::printf("history.openings %zu\n", milliseconds.size());
+    std::printf("history.median_ms %.3f\n", median(milliseconds));
+    std::printf("history.worst_ms %.3f\n", *std::max_element(milliseconds.begin(), milliseconds.end()));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 void usage()
 {
-    std::fprintf(stderr, "usage: brelo_bench_driver --until splash|chooser | --all-windows | --latency [--draw-runs N]\n");
+    std::fprintf(stderr, "usage: brelo_bench_driver --until splash|chooser | --all-windows | --latency [--draw-runs N]"
+                         " | --history N   [--record FOLDER]\n");
     std::_Exit(64);
 }
 
@@ -375,8 +430,10 @@ void usage()
 
 int main(int argc, char* argv[])
 {
-    enum class Mode { None, Splash, Chooser, AllWindows, Latency } mode = Mode::None;
+    enum class Mode { None, Splash, Chooser, AllWindows, Latency, History } mode = Mode::None;
     int drawRunCount = 30;
+    int historyOpenings = 0;
+    QString recordFolder;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--until" && i + 1 < argc) {
@@ -393,13 +450,20 @@ int main(int argc, char* argv[])
             mode = Mode::Latency;
         } else if (arg == "--draw-runs" && i + 1 < argc) {
             drawRunCount = std::atoi(argv[++i]);
+        } else if (arg == "--history" && i + 1 < argc) {
+            mode = Mode::History;
+            historyOpenings = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--record" && i + 1 < argc) {
+            recordFolder = QString::fromLocal8Bit(argv[++i]);
         } else {
             usage();
         }
     }
     if (mode == Mode::None)
         usage();
-    if (mode == Mode::Latency)
+    if (mode == Mode::History && recordFolder.isEmpty())
+        usage();
+    if (mode == Mode::Latency || mode == Mode::History)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // From here on as in main.
@@ -408,8 +472,16 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Brelo"));
     QApplication::setDesktopFileName(QStringLiteral("org.example.brelo"));
 
+    // After the names: they decide where settings would be looked for.
+    if (!recordFolder.isEmpty())
+        recordPlace = RecordPlace::inFolder(recordFolder);
+
     if (mode == Mode::Latency) {
         QTimer::singleShot(0, [drawRunCount] { latency(drawRunCount); });
+        return QApplication::exec();
+    }
+    if (mode == Mode::History) {
+        QTimer::singleShot(0, [historyOpenings] { history(historyOpenings); });
         return QApplication::exec();
     }
 
@@ -417,7 +489,7 @@ int main(int argc, char* argv[])
     application.installEventFilter(&watch);
     BoxFeedback feedback;
     RandomSource random;
-    Program program(feedback, random);
+    Program program(feedback, random, recordPlace);
 
     SplashWait splashWait;
     std::vector<Step> steps;

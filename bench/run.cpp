@@ -10,7 +10,13 @@
 //              800 ms is shown too)
 //   memory     peak resident set (ru_maxrss of wait4) of a run that opens
 //              every window once, against the bare window's
-//   latency    one headless run of the driver's --latency mode
+//   latency    one headless run of the driver's --latency mode, then one
+//              with the learning record turned on (every answer written)
+//   history    the history window opened from the chooser with a generated
+//              record of 10,000 runs (brelo_bench_history_data)
+//
+// The start-up runs are made twice, the second time with the learning record
+// turned on in a temporary folder.
 //
 // Options: --runs N (rounds of the start-up and memory runs, at least 20;
 // default 30); --raw also prints every run's figures.
@@ -18,6 +24,7 @@
 // The children run with QT_QPA_PLATFORM=offscreen unless the environment sets
 // a platform or has a display, and all on one processor.
 
+#include <ftw.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -190,13 +197,43 @@ std::map<std::string, double> parseFigures(const std::string& text)
     return figures;
 }
 
-// Runs the driver's latency mode and reads its figures.
-std::map<std::string, double> latencyFigures(const std::string& driver)
+// Runs the driver in one of its headless modes and reads its figures.
+std::map<std::string, double> driverFigures(const std::vector<std::string>& command)
 {
     Capture output;
-    runChild({driver, "--latency"}, output.fresh());
+    runChild(command, output.fresh());
     return parseFigures(output.text());
 }
+
+// A temporary folder in which the learning record is turned on, as a
+// learner's "Remember my progress" leaves it; removed with what it holds.
+class RecordFolder {
+public:
+    RecordFolder()
+    {
+        char name[] = "/tmp/brelo_bench_record_XXXXXX";
+        if (!mkdtemp(name))
+            fail("cannot make a temporary folder");
+        path_ = name;
+        std::ofstream settings(path_ + "/settings.conf");
+        settings << "[progress]\nremember=true\n";
+        if (!settings)
+            fail("cannot write " + path_ + "/settings.conf");
+    }
+    ~RecordFolder()
+    {
+        nftw(path_.c_str(), [](const char* file, const struct stat*, int, FTW*) { return remove(file); }, 8,
+             FTW_DEPTH | FTW_PHYS);
+    }
+    RecordFolder(const RecordFolder&) = delete;
+    RecordFolder& operator=(const RecordFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file() const { return path_ + "/record.sqlite"; }
+
+private:
+    std::string path_;
+};
 
 double figure(const std::map<std::string, double>& figures, const std::string& key)
 {
@@ -261,10 +298,13 @@ int main(int argc, char* argv[])
     const std::string folder = ownFolder();
     const std::string bare = folder + "/brelo_bench_bare";
     const std::string driver = folder + "/brelo_bench_driver";
-    for (const std::string& program : {bare, driver}) {
+    const std::string historyData = folder + "/brelo_bench_history_data";
+    for (const std::string& program : {bare, driver, historyData}) {
         if (access(program.c_str(), X_OK) != 0)
-            fail(program + " is missing: build the targets brelo_bench_bare and brelo_bench_driver");
+            fail(program + " is missing: build the targets brelo_bench_bare, brelo_bench_driver and "
+                           "brelo_bench_history_data");
     }
+    const RecordFolder startRecord;
 
     // All runs on one processor, the one this command started on: a child
     // that lands on a processor that has been idle starts a third slower,
@@ -289,31 +329,37 @@ int main(int argc, char* argv[])
                 platform && *platform ? platform : "the desktop's", rounds, processor);
     std::fflush(stdout);
 
-    // The four kinds of run, alternated; each round starts one further along
-    // so that none always follows the same other.
+    // The kinds of run, alternated; each round starts one further along so
+    // that none always follows the same other.
     const std::vector<std::vector<std::string>> kinds = {
         {bare},
         {driver, "--until", "splash"},
         {driver, "--until", "chooser"},
         {driver, "--all-windows"},
+        {driver, "--until", "splash", "--record", startRecord.path()},
+        {driver, "--until", "chooser", "--record", startRecord.path()},
     };
     const std::size_t chooserKind = 2;
+    const std::size_t recordedSplashKind = 4;
+    const std::size_t recordedChooserKind = 5;
     std::vector<std::vector<Outcome>> outcomes(kinds.size());
     std::vector<double> splashWaits;
-    std::vector<double> chooserWork; // each chooser run's life less its timer's wait
+    // Each chooser run's life less its timer's wait, by kind.
+    std::map<std::size_t, std::vector<double>> chooserWork;
     Capture output;
     for (int round = -2; round < rounds; ++round) { // two rounds to warm the caches, not counted
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             const std::size_t kind = (k + std::size_t(round + 2)) % kinds.size();
-            const bool chooser = kind == chooserKind;
+            const bool chooser = kind == chooserKind || kind == recordedChooserKind;
             const Outcome outcome = runChild(kinds[kind], chooser ? output.fresh() : -1);
             if (round < 0)
                 continue;
             outcomes[kind].push_back(outcome);
             if (chooser) {
                 const double wait = figure(parseFigures(output.text()), "splash_wait_ms");
-                splashWaits.push_back(wait);
-                chooserWork.push_back(outcome.milliseconds - wait);
+                if (kind == chooserKind)
+                    splashWaits.push_back(wait);
+                chooserWork[kind].push_back(outcome.milliseconds - wait);
             }
         }
     }
@@ -351,7 +397,7 @@ int main(int argc, char* argv[])
     const double bareTime = medianTime(0);
     const double splashTime = medianTime(1);
     const double chooserLessNominal = medianTime(chooserKind) - 800.0;
-    const double chooserTime = median(chooserWork);
+    const double chooserTime = median(chooserWork[chooserKind]);
     const double splashWait = median(splashWaits);
     const double bareRss = medianRss(0);
     const double allRss = medianRss(3);
@@ -359,18 +405,30 @@ int main(int argc, char* argv[])
     // The ratios are medians of the rounds' own ratios: the runs of one
     // round follow each other within a second, so a machine that is busier
     // for a while slows both sides of a ratio alike.
-    std::vector<double> splashRatios, chooserRatios, memoryRatios;
+    std::vector<double> splashRatios, chooserRatios, memoryRatios, recordedSplashRatios, recordedChooserRatios;
     for (std::size_t round = 0; round < outcomes[0].size(); ++round) {
         const Outcome& bareRun = outcomes[0][round];
         splashRatios.push_back(outcomes[1][round].milliseconds / bareRun.milliseconds);
-        chooserRatios.push_back(chooserWork[round] / bareRun.milliseconds);
+        chooserRatios.push_back(chooserWork[chooserKind][round] / bareRun.milliseconds);
         memoryRatios.push_back(double(outcomes[3][round].maxRssKiB) / double(bareRun.maxRssKiB));
+        recordedSplashRatios.push_back(outcomes[recordedSplashKind][round].milliseconds / bareRun.milliseconds);
+        recordedChooserRatios.push_back(chooserWork[recordedChooserKind][round] / bareRun.milliseconds);
     }
     const double splashRatio = median(splashRatios);
     const double chooserRatio = median(chooserRatios);
     const double memoryRatio = median(memoryRatios);
+    const double recordedSplashRatio = median(recordedSplashRatios);
+    const double recordedChooserRatio = median(recordedChooserRatios);
 
-    const std::map<std::string, double> latency = latencyFigures(driver);
+    const std::map<std::string, double> latency = driverFigures({driver, "--latency"});
+    const RecordFolder latencyRecord;
+    const std::map<std::string, double> recordedLatency =
+        driverFigures({driver, "--latency", "--draw-runs", "0", "--record", latencyRecord.path()});
+    const RecordFolder historyRecord;
+    constexpr int historyRuns = 10000;
+    runChild({historyData, historyRecord.file(), std::to_string(historyRuns)});
+    const std::map<std::string, double> history =
+        driverFigures({driver, "--history", "11", "--record", historyRecord.path()});
 
     auto verdict = [](bool holds) { return std::string(holds ? "ok" : "NOT"); };
     std::vector<Row> rows;
@@ -382,18 +440,31 @@ int main(int argc, char* argv[])
     rows.push_back({"start-up ratio: splash / bare", fixed(splashRatio, 2), "<= 1.15", verdict(splashRatio <= 1.15)});
     rows.push_back(
         {"start-up ratio: chooser / bare", fixed(chooserRatio, 2), "<= 1.15", verdict(chooserRatio <= 1.15)});
+    rows.push_back({"start-up ratio, recording on: splash / bare", fixed(recordedSplashRatio, 2), "<= 1.15",
+                    verdict(recordedSplashRatio <= 1.15)});
+    rows.push_back({"start-up ratio, recording on: chooser / bare", fixed(recordedChooserRatio, 2), "<= 1.15",
+                    verdict(recordedChooserRatio <= 1.15)});
     rows.push_back({"peak memory: bare window", fixed(bareRss / 1024.0, 1) + " MiB", "", ""});
     rows.push_back({"peak memory: every window once", fixed(allRss / 1024.0, 1) + " MiB", "", ""});
     rows.push_back({"peak memory ratio", fixed(memoryRatio, 2), "<= 1.3", verdict(memoryRatio <= 1.3)});
-    for (const char* exercise : {"1a", "2"}) {
-        const std::string key = std::string("latency.") + exercise;
-        const std::string name = std::string("answer latency ") + exercise + " extended (" +
-                                 fixed(figure(latency, key + ".samples"), 0) + " answers)";
-        const double med = figure(latency, key + ".median_ms");
-        const double worst = figure(latency, key + ".worst_ms");
-        rows.push_back({name + ": median", fixed(med, 3) + " ms", "< 2 ms", verdict(med < 2.0)});
-        rows.push_back({name + ": worst", fixed(worst, 3) + " ms", "< 10 ms", verdict(worst < 10.0)});
+    for (const auto* figures : {&latency, &recordedLatency}) {
+        const std::string recorded = figures == &recordedLatency ? ", recording on" : "";
+        for (const char* exercise : {"1a", "2"}) {
+            const std::string key = std::string("latency.") + exercise;
+            const std::string name = std::string("answer latency ") + exercise + " extended" + recorded + " (" +
+                                     fixed(figure(*figures, key + ".samples"), 0) + " answers)";
+            const double med = figure(*figures, key + ".median_ms");
+            const double worst = figure(*figures, key + ".worst_ms");
+            rows.push_back({name + ": median", fixed(med, 3) + " ms", "< 2 ms", verdict(med < 2.0)});
+            rows.push_back({name + ": worst", fixed(worst, 3) + " ms", "< 10 ms", verdict(worst < 10.0)});
+        }
     }
+    const double historyMedian = figure(history, "history.median_ms");
+    const std::string historyName = "history window, " + fixed(figure(history, "history.runs"), 0) + " runs (" +
+                                    fixed(figure(history, "history.openings"), 0) + " openings)";
+    rows.push_back({historyName + ": median", fixed(historyMedian, 1) + " ms", "< 300 ms",
+                    verdict(historyMedian < 300.0)});
+    rows.push_back({historyName + ": worst", fixed(figure(history, "history.worst_ms"), 1) + " ms", "", ""});
     const double expected = figure(latency, "draws.1a.expected");
     const double expectedSd = figure(latency, "draws.1a.expected_sd");
     const double runs = figure(latency, "draws.1a.runs");

@@ -17,4 +17,7 @@ brelo_install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-BRELO_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev fonts-liberation fonts-dejavu-core)
+# qt6-charts-dev needs the OpenGL development files to be found by CMake, but
+# does not pull them in itself.
+BRELO_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
+    fonts-liberation fonts-dejavu-core)

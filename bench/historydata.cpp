@@ -1,0 +1,137 @@
+// Makes a learning record with a long history for the benchmark of the
+// history window: brelo_bench_history_data FILE RUNS. The record is created
+// by the program's own store (so its schema is the real one); the runs and
+// their answers are then written in one transaction, a month of runs a day
+// at a time, each run of one exercise with 20 to 155 answers and about one
+// in ten wrong. The same arguments always give the same record.
+
+#include "app/sqlitelearningrecord.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cstdio>
+#include <random>
+
+using namespace brelo;
+
+namespace {
+
+[[noreturn]] void fail(const QString& what)
+{
+    std::fprintf(stderr, "brelo_bench_history_data: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+void exec(QSqlQuery& query)
+{
+    if (!query.exec())
+        fail(query.lastError().text());
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    if (argc != 3)
+        fail(QStringLiteral("usage: brelo_bench_history_data FILE RUNS"));
+    const QString file = QString::fromLocal8Bit(argv[1]);
+    const int runs = QByteArray(argv[2]).toInt();
+    {
+        SqliteLearningRecord record(file);
+        if (!record.open().ok)
+            fail(record.problemText());
+    }
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(file);
+    if (!db.open())
+        fail(db.lastError().text());
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    db.transaction();
+    QSqlQuery run(db);
+    run.prepare(QStringLiteral("INSERT INTO runs (exercise, variant, started_at, ended_at, last_answer_at, answers, "
+                               "first_attempt_right, misses) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery answer(db);
+    answer.prepare(QStringLiteral("INSERT INTO answers (run_id, kind, item, person, right, after_miss, answered_at) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+
+    struct Exercise {
+        const char* name;
+        const char* kind;
+        int items;
+        int person; // 0: drawn
+    };
+    const Exercise exercises[] = {{"1a", "noun", 155, 1}, {"1b", "noun", 155, 2}, {"1c", "noun", 155, 3},
+                                  {"1a-c", "noun", 155, 0}, {"2", "verb", 74, 0}, {"4", "sentence", 12, 3}};
+    std::mt19937 random(2026);
+    qint64 at = 1'700'000'000'000; // November 2023
+    for (int i = 0; i < runs; ++i) {
+        const Exercise& exercise = exercises[random() % 6];
+        const bool story = exercise.items == 12;
+        const int items = story ? 12 : 20 + int(random() % std::uint32_t(exercise.items - 19));
+        const qint64 started = at;
+        int answers = 0;
+        int first = 0;
+        int misses = 0;
+        QVariantList answerRows;
+        run.addBindValue(QString::fromLatin1(exercise.name));
+        run.addBindValue(i % 7 == 0 ? QStringLiteral("extended") : QStringLiteral("standard"));
+        run.addBindValue(started);
+        run.addBindValue(QVariant());
+        run.addBindValue(QVariant());
+        run.addBindValue(0);
+        run.addBindValue(0);
+        run.addBindValue(0);
+        exec(run);
+        const qint64 id = run.lastInsertId().toLongLong();
+        for (int item = 0; item < items; ++item) {
+            const int index = story ? item : int(random() % std::uint32_t(exercise.items));
+            const int person = exercise.person ? exercise.person : (exercise.kind[0] == 'n' ? 1 + int(random() % 3) : 0);
+            const bool wrong = random() % 10 == 0;
+            for (int attempt = wrong ? 0 : 1; attempt < 2; ++attempt) {
+                at += 3000 + qint64(random() % 9000);
+                answer.addBindValue(id);
+                answer.addBindValue(QString::fromLatin1(exercise.kind));
+                answer.addBindValue(index);
+                answer.addBindValue(person);
+                answer.addBindValue(attempt == 1 ? 1 : 0);
+                answer.addBindValue(wrong && attempt == 1 ? 1 : 0);
+                answer.addBindValue(at);
+                exec(answer);
+                ++answers;
+            }
+            if (wrong)
+                ++misses;
+            else
+                ++first;
+        }
+        const bool finished = random() % 8 != 0;
+        QSqlQuery summary(db);
+        summary.prepare(QStringLiteral(
+            "UPDATE runs SET ended_at = ?, last_answer_at = ?, answers = ?, first_attempt_right = ?, misses = ? "
+            "WHERE id = ?"));
+        summary.addBindValue(finished ? QVariant(at + 1000) : QVariant());
+        summary.addBindValue(at);
+        summary.addBindValue(answers);
+        summary.addBindValue(first);
+        summary.addBindValue(misses);
+        summary.addBindValue(id);
+        exec(summary);
+        // Three or four runs a day.
+        at = started + 6 * 3600 * 1000LL + qint64(random() % (3 * 3600 * 1000));
+    }
+    QSqlQuery items(db);
+    items.prepare(QStringLiteral(
+        "INSERT INTO items (kind, item, person, last_run, missed_in_last_run) "
+        "SELECT kind, item, person, max(run_id), 0 FROM answers GROUP BY kind, item, person"));
+    exec(items);
+    if (!db.commit())
+        fail(db.lastError().text());
+    db.close();
+    return 0;
+}
