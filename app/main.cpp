@@ -14,7 +14,8 @@ int main(int argc, char* argv[])
 
     brelo::BoxFeedback feedback;
     brelo::RandomSource random;
-    brelo::Program program(feedback, random);
+    // After the names are set: they name the folders of the record.
+    brelo::Program program(feedback, random, brelo::RecordPlace::standard());
     brelo::startProgram(program);
     return QApplication::exec();
 }
