@@ -10,6 +10,7 @@
 #include "input/hungariankey.h"
 #include "input/mistake.h"
 #include "resources/pictures.h"
+#include "rewrite/diagnosis.h"
 #include "rewrite/story.h"
 
 #include <QApplication>
@@ -256,7 +257,8 @@ void B09d4::nextClicked()
             record_.wrong(prompts().value(state_.itemIndex));
             sentenceMissed_ = true;
             rejectAnswer();
-            setStatus(mistakeKind(given, {expected}) + QStringLiteral(" \u00B7 ") + sentenceStatus());
+            setMistakeStatus(rewrite::diagnoseSentence(state_.itemIndex, state_.plusMode != 0, given),
+                             mistakeKind(given, {expected}), sentenceStatus());
         } else {
             record_.right(!sentenceMissed_);
             sentenceMissed_ = false;
