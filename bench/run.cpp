@@ -10,7 +10,10 @@
 //              800 ms is shown too)
 //   memory     peak resident set (ru_maxrss of wait4) of a run that opens
 //              every window once, against the bare window's
-//   latency    one headless run of the driver's --latency mode
+//   latency    one headless run of the driver's --latency mode: whole
+//              extended runs answered right, the same runs with every item
+//              missed once by a near-miss of the lesson's rules, and the time
+//              the diagnosis of those wrong answers takes alone
 //
 // Options: --runs N (rounds of the start-up and memory runs, at least 20;
 // default 30); --raw also prints every run's figures.
@@ -393,6 +396,24 @@ int main(int argc, char* argv[])
         const double worst = figure(latency, key + ".worst_ms");
         rows.push_back({name + ": median", fixed(med, 3) + " ms", "< 2 ms", verdict(med < 2.0)});
         rows.push_back({name + ": worst", fixed(worst, 3) + " ms", "< 10 ms", verdict(worst < 10.0)});
+    }
+    for (const char* exercise : {"1a", "2"}) {
+        const std::string key = std::string("missed.") + exercise;
+        const std::string name = std::string("answer latency ") + exercise + " extended, every item missed once (" +
+                                 fixed(figure(latency, key + ".samples"), 0) + " answers)";
+        const double med = figure(latency, key + ".median_ms");
+        const double worst = figure(latency, key + ".worst_ms");
+        rows.push_back({name + ": median", fixed(med, 3) + " ms", "< 2 ms", verdict(med < 2.0)});
+        rows.push_back({name + ": worst", fixed(worst, 3) + " ms", "< 10 ms", verdict(worst < 10.0)});
+        rows.push_back({std::string("  its wrong answers (") + fixed(figure(latency, key + ".wrong_samples"), 0) +
+                            "): median",
+                        fixed(figure(latency, key + ".wrong_median_ms"), 3) + " ms", "", ""});
+        const double diagnosis = figure(latency, key + ".diagnosis_median_ms");
+        const double diagnosisWorst = figure(latency, key + ".diagnosis_worst_ms");
+        rows.push_back({std::string("diagnosis of a wrong answer in ") + exercise + ": median",
+                        fixed(diagnosis, 4) + " ms", "< 1 ms", verdict(diagnosis < 1.0)});
+        rows.push_back({std::string("diagnosis of a wrong answer in ") + exercise + ": worst",
+                        fixed(diagnosisWorst, 4) + " ms", "< 1 ms", verdict(diagnosisWorst < 1.0)});
     }
     const double expected = figure(latency, "draws.1a.expected");
     const double expectedSd = figure(latency, "draws.1a.expected_sd");
