@@ -485,11 +485,11 @@ void TestDiagnosis::learnerMistakes_data()
         << u"Words whose last vowel is ö, ő, ü or ű mostly take -öm, but a few, such as fül, take -em: learn them "
            "with their ending. Compare: könyv → könyvem."_s;
     QTest::newRow("ablakam: ablak links with o")
-        << Item::Noun << 0 << 1 << u"ablakam"_s << u"Linking vowel: ablak is not one of the nouns that link with a"_s
+        << Item::Noun << 0 << 1 << u"ablakam"_s << u"Linking vowel: ablak does not link with a"_s
         << u"Most back-vowel nouns link the ending with o (-om). A smaller group, such as ágy and has, links with a, "
            "and ablak is not one of them. Compare: arc → arcom."_s;
     QTest::newRow("házod: ház links with a")
-        << Item::Noun << 84 << 2 << u"házod"_s << u"Linking vowel: ház is one of the nouns that link with a"_s
+        << Item::Noun << 84 << 2 << u"házod"_s << u"Linking vowel: ház links with a"_s
         << u"Most back-vowel nouns link the ending with o, but a smaller group links with a (-ad). ház belongs to "
            "it, so learn it with its ending. Compare: könyvtár → könyvtárad."_s;
     QTest::newRow("ablakm: no linking vowel after a consonant")
@@ -497,7 +497,7 @@ void TestDiagnosis::learnerMistakes_data()
         << u"ablak ends in a consonant, so a linking vowel (o, a, e or ö) comes before -m. Only nouns that end in a "
            "vowel take -m directly. Compare: arc → arcom."_s;
     QTest::newRow("autóom: a linking vowel after a vowel")
-        << Item::Noun << 47 << 1 << u"autóom"_s << u"Linking vowel: autó ends in a vowel, so no linking vowel"_s
+        << Item::Noun << 47 << 1 << u"autóom"_s << u"Linking vowel: autó ends in a vowel"_s
         << u"autó ends in a vowel, so the ending follows it directly. A linking vowel comes only after a "
            "consonant. Compare: folyó → folyóm."_s;
     QTest::newRow("bankja → banka: bank takes j")
@@ -513,30 +513,30 @@ void TestDiagnosis::learnerMistakes_data()
         << u"autó ends in a vowel, and after a vowel the ending for 'his or her' always has j: -ja or -je. "
            "Compare: folyó → folyója."_s;
     QTest::newRow("szobam: the final a not lengthened")
-        << Item::Noun << 55 << 1 << u"szobam"_s << u"Long final vowel: the final a of szoba gets long before the ending"_s
+        << Item::Noun << 55 << 1 << u"szobam"_s << u"Long final vowel: the final a of szoba gets long"_s
         << u"A final a or e becomes á or é when an ending follows; other final vowels stay as they are. Compare: "
            "tea → teám."_s;
     QTest::newRow("leckeje: the final e not lengthened")
-        << Item::Noun << 152 << 3 << u"leckeje"_s << u"Long final vowel: the final e of lecke gets long before the ending"_s
+        << Item::Noun << 152 << 3 << u"leckeje"_s << u"Long final vowel: the final e of lecke gets long"_s
         << u"A final a or e becomes á or é when an ending follows; other final vowels stay as they are. Compare: "
            "zsemle → zsemléje."_s;
     QTest::newRow("kanálam: kanál shortens its á")
-        << Item::Noun << 25 << 1 << u"kanálam"_s << u"Stem change: kanál shortens its á before the ending"_s
+        << Item::Noun << 25 << 1 << u"kanálam"_s << u"Stem change: kanál shortens its á"_s
         << u"kanál shortens its long á when an ending follows, as a few nouns do. Compare: pohár → poharam."_s;
     QTest::newRow("tüköröm: tükör loses a vowel")
-        << Item::Noun << 46 << 1 << u"tüköröm"_s << u"Stem change: tükör loses a vowel before the ending"_s
+        << Item::Noun << 46 << 1 << u"tüköröm"_s << u"Stem change: tükör loses a vowel"_s
         << u"tükör loses the vowel of its last syllable when an ending that begins with a vowel follows, as a few "
            "nouns do. Compare: étterem → éttermem."_s;
     QTest::newRow("hídad: the long í only for his or her")
-        << Item::Noun << 29 << 2 << u"hídad"_s << u"Stem change: híd shortens its í before the ending"_s
+        << Item::Noun << 29 << 2 << u"hídad"_s << u"Stem change: híd shortens its í"_s
         << u"híd shortens its long í before the endings for 'my' and 'your' (not for 'his or her'), as a few nouns "
            "do. Compare: út → utad."_s;
     QTest::newRow("ajtója: ajtó changes its final vowel")
-        << Item::Noun << 48 << 3 << u"ajtója"_s << u"Stem change: ajtó changes its final ó before the ending"_s
+        << Item::Noun << 48 << 3 << u"ajtója"_s << u"Stem change: ajtó changes its final ó"_s
         << u"Before the ending for 'his or her', ajtó changes its final vowel, as a few nouns do. Compare: idő → "
            "ideje."_s;
     QTest::newRow("anyája: anya drops its final a")
-        << Item::Noun << 151 << 3 << u"anyája"_s << u"Stem change: anya drops its final a before the ending"_s
+        << Item::Noun << 151 << 3 << u"anyája"_s << u"Stem change: anya drops its final a"_s
         << u"anya drops its final a before the ending for 'his or her', unlike the other nouns in a, which "
            "lengthen it. Compare: előszoba → előszobája."_s;
     QTest::newRow("ablakod in 1a: the ending of another person")
@@ -544,29 +544,29 @@ void TestDiagnosis::learnerMistakes_data()
         << u"The ending tells whose thing it is: one in -m means 'my', one in -d 'your', and -a, -ja, -e or -je "
            "'his or her'. This item asks for 'my'. Compare: arc → arcom."_s;
     QTest::newRow("ablak as given, typed with blanks")
-        << Item::Noun << 0 << 3 << u"  ablak "_s << u"No ending: ablak still needs the ending for 'his or her'"_s
+        << Item::Noun << 0 << 3 << u"  ablak "_s << u"No ending: ablak needs the ending for 'his or her'"_s
         << u"The answer is ablak as it was given, without an ending. For 'his or her' it takes one of -a, -ja, -e "
            "or -je. Compare: arc → arca."_s;
 
     // Verbs: 1 dolgozik, 0 tanul, 9 tanít, 14 segít, 11 eszik, 5 megy, 8 van.
     QTest::newRow("dolgozikni: -ik stays")
-        << Item::Verb << 1 << 0 << u"dolgozikni"_s << u"-ik verb: dolgozik drops -ik before the ending"_s
+        << Item::Verb << 1 << 0 << u"dolgozikni"_s << u"-ik verb: dolgozik drops its -ik"_s
         << u"-ik is the ending of the present tense for 'he or she', not part of the stem, so it comes off before "
            "the infinitive ending. Compare: befejeződik → befejeződni."_s;
     QTest::newRow("eszikni: -ik stays on an irregular verb")
-        << Item::Verb << 11 << 0 << u"eszikni"_s << u"-ik verb: eszik drops -ik before the ending"_s
+        << Item::Verb << 11 << 0 << u"eszikni"_s << u"-ik verb: eszik drops its -ik"_s
         << u"-ik is the ending of the present tense for 'he or she', not part of the stem, so it comes off before "
            "the infinitive ending. eszik also has an irregular infinitive. Compare: működik → működni."_s;
     QTest::newRow("tanítni: the linking vowel left out")
-        << Item::Verb << 9 << 0 << u"tanítni"_s << u"Infinitive ending: tanít needs a linking vowel before -ni"_s
+        << Item::Verb << 9 << 0 << u"tanítni"_s << u"Infinitive ending: tanít takes a linking vowel"_s
         << u"After -ít, and after most stems that end in two different consonants, the infinitive puts a linking "
            "vowel before -ni: a after back vowels, e after front vowels. Compare: segít → segíteni."_s;
     QTest::newRow("segítani: the linking vowel of the other group")
-        << Item::Verb << 14 << 0 << u"segítani"_s << u"Infinitive ending: the linking vowel follows the vowels of segít"_s
+        << Item::Verb << 14 << 0 << u"segítani"_s << u"Infinitive ending: the vowels of segít pick a or e"_s
         << u"The linking vowel before -ni follows vowel harmony: a after back vowels (a, á, o, ó, u, ú), e after "
            "front vowels. Compare: tetszik → tetszeni."_s;
     QTest::newRow("tanulani: a linking vowel too many")
-        << Item::Verb << 0 << 0 << u"tanulani"_s << u"Infinitive ending: tanul needs no linking vowel before -ni"_s
+        << Item::Verb << 0 << 0 << u"tanulani"_s << u"Infinitive ending: tanul takes no linking vowel"_s
         << u"Most verbs add -ni straight to the stem. A linking vowel comes before it only after -ít and after most "
            "stems that end in two different consonants, as in készít → készíteni. Compare: főz → főzni."_s;
     QTest::newRow("eszni: irregular")
@@ -578,7 +578,7 @@ void TestDiagnosis::learnerMistakes_data()
         << u"van does not simply add -ni to its stem: its infinitive is irregular and has to be learnt. Other verbs "
            "like it: eszik → enni, vesz → venni."_s;
     QTest::newRow("megy as given")
-        << Item::Verb << 5 << 0 << u" megy"_s << u"No ending: megy still needs the infinitive ending"_s
+        << Item::Verb << 5 << 0 << u" megy"_s << u"No ending: megy needs the infinitive ending"_s
         << u"The answer is megy as it was given. Its infinitive is irregular and has to be learnt. Compare: van → "
            "lenni."_s;
 

@@ -398,9 +398,9 @@ void TestStatusLine::ruleNamedInTheWindow_data()
     QTest::newRow("kertom for kert in 1a")
         << 1 << 44 << u"kertom"_s << u"Vowel harmony: kert takes front-vowel endings"_s;
     QTest::newRow("szobam for szoba in 1a")
-        << 1 << 55 << u"szobam"_s << u"Long final vowel: the final a of szoba gets long before the ending"_s;
+        << 1 << 55 << u"szobam"_s << u"Long final vowel: the final a of szoba gets long"_s;
     QTest::newRow("tanítni for tanít in 2")
-        << 5 << 9 << u"tanítni"_s << u"Infinitive ending: tanít needs a linking vowel before -ni"_s;
+        << 5 << 9 << u"tanítni"_s << u"Infinitive ending: tanít takes a linking vowel"_s;
     QTest::newRow("akar for akarnak in sentence 12 of 4")
         << 6 << 11 << u"Együtt akar moziba menni"_s << u"akar: make akar agree with mennek"_s;
 }

@@ -454,13 +454,13 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
             const QString such = group.size() == 2
                                      ? QStringLiteral(", such as %1 and %2,").arg(noun(group[0]), noun(group[1]))
                                      : QString();
-            return {rule, QStringLiteral("%1 is not one of the nouns that link with a").arg(word),
+            return {rule, QStringLiteral("%1 does not link with a").arg(word),
                     QStringLiteral("Most back-vowel nouns link the ending with o (%1). A smaller group%2 links with a, "
                                    "and %3 is not one of them.")
                             .arg(endingWith(person, u'o'), such, word)
                         + example};
         }
-        return {rule, QStringLiteral("%1 is one of the nouns that link with a").arg(word),
+        return {rule, QStringLiteral("%1 links with a").arg(word),
                 QStringLiteral("Most back-vowel nouns link the ending with o, but a smaller group links with a (%1). "
                                "%2 belongs to it, so learn it with its ending.")
                         .arg(endingWith(person, u'a'), word)
@@ -475,7 +475,7 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
                     + compareWith(examples(any), person)};
     }
     case Slip::ExtraLinkingVowel: {
-        return {rule, QStringLiteral("%1 ends in a vowel, so no linking vowel").arg(word),
+        return {rule, QStringLiteral("%1 ends in a vowel").arg(word),
                 QStringLiteral("%1 ends in a vowel, so the ending follows it directly. A linking vowel comes only "
                                "after a consonant.")
                         .arg(word)
@@ -509,7 +509,7 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
     case Slip::Unlengthened: {
         const QChar final = word.back();
         auto sameKind = [&](int other) { return noun(other).endsWith(final); };
-        return {rule, QStringLiteral("the final %1 of %2 gets long before the ending").arg(final).arg(word),
+        return {rule, QStringLiteral("the final %1 of %2 gets long").arg(final).arg(word),
                 QStringLiteral("A final a or e becomes \u00E1 or \u00E9 when an ending follows; other final vowels "
                                "stay as they are.")
                     + compareWith(examples(sameKind), person)};
@@ -538,13 +538,13 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
         const QString example = compareWith(shown, person);
         switch (difference->kind) {
         case StemKind::LosesVowel:
-            return {rule, QStringLiteral("%1 loses a vowel before the ending").arg(word),
+            return {rule, QStringLiteral("%1 loses a vowel").arg(word),
                     QStringLiteral("%1 loses the vowel of its last syllable when an ending that begins with a vowel "
                                    "follows, as a few nouns do.")
                             .arg(word)
                         + example};
         case StemKind::ShortensVowel:
-            return {rule, QStringLiteral("%1 shortens its %2 before the ending").arg(word).arg(difference->vowel),
+            return {rule, QStringLiteral("%1 shortens its %2").arg(word).arg(difference->vowel),
                     QStringLiteral("%1 shortens its long %2 %3, as a few nouns do.")
                             .arg(word)
                             .arg(difference->vowel)
@@ -553,7 +553,7 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
                                                     : QStringLiteral("when an ending follows"))
                         + example};
         case StemKind::ChangesFinalVowel:
-            return {rule, QStringLiteral("%1 changes its final %2 before the ending").arg(word).arg(difference->vowel),
+            return {rule, QStringLiteral("%1 changes its final %2").arg(word).arg(difference->vowel),
                     QStringLiteral("Before the ending for 'his or her', %1 changes its final vowel, as a few nouns "
                                    "do.")
                             .arg(word)
@@ -563,7 +563,7 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
                 return plainExample(other, person) && suffixes(other).forPerson(person) == ending
                        && noun(other).endsWith(difference->vowel);
             };
-            return {rule, QStringLiteral("%1 drops its final %2 before the ending").arg(word).arg(difference->vowel),
+            return {rule, QStringLiteral("%1 drops its final %2").arg(word).arg(difference->vowel),
                     QStringLiteral("%1 drops its final %2 before the ending for 'his or her', unlike the other nouns "
                                    "in %2, which lengthen it.")
                             .arg(word)
@@ -581,7 +581,7 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
                         .arg(possessor(person))
                     + compareWith(examples(any), person)};
     case Slip::Bare:
-        return {rule, QStringLiteral("%1 still needs the ending for '%2'").arg(word, possessor(person)),
+        return {rule, QStringLiteral("%1 needs the ending for '%2'").arg(word, possessor(person)),
                 QStringLiteral("The answer is %1 as it was given, without an ending. For '%2' it takes one of %3.")
                         .arg(word, possessor(person), endingsOf(person))
                     + compareWith(examples(any), person)};
@@ -697,13 +697,13 @@ Diagnosis explainVerb(int index, Rule rule, const QString& answer)
         QList<int> shown = exampleVerbs(index, sameKind);
         if (shown.isEmpty())
             shown = exampleVerbs(index, sameGroup);
-        return {rule, QStringLiteral("%1 still needs the infinitive ending").arg(word),
+        return {rule, QStringLiteral("%1 needs the infinitive ending").arg(word),
                 QStringLiteral("The answer is %1 as it was given. ").arg(word) + how + compareVerb(shown)};
     }
     case Rule::IkVerb: {
         const QList<int> examples =
             exampleVerbs(index, [](int other) { return ikVerb(other) && verbKind(other) == VerbKind::Plain; });
-        return {rule, QStringLiteral("%1 drops -ik before the ending").arg(word),
+        return {rule, QStringLiteral("%1 drops its -ik").arg(word),
                 QStringLiteral("-ik is the ending of the present tense for 'he or she', not part of the stem, so it "
                                "comes off before the infinitive ending.%1")
                         .arg(kind == VerbKind::Irregular
@@ -715,19 +715,19 @@ Diagnosis explainVerb(int index, Rule rule, const QString& answer)
         auto linkingVerb = [](int other) { return linking(verbKind(other)); };
         if (kind == VerbKind::Plain) {
             const QList<int> shown = exampleVerbs(index, linkingVerb);
-            return {rule, QStringLiteral("%1 needs no linking vowel before -ni").arg(word),
+            return {rule, QStringLiteral("%1 takes no linking vowel").arg(word),
                     QStringLiteral("Most verbs add -ni straight to the stem. A linking vowel comes before it only "
                                    "after -\u00EDt and after most stems that end in two different consonants%1.")
                             .arg(shown.isEmpty() ? QString() : QStringLiteral(", as in ") + verbExample(shown.first()))
                         + compareVerb(exampleVerbs(index, sameKind))};
         }
         if (answer == baseOf(word) + QLatin1String("ni"))
-            return {rule, QStringLiteral("%1 needs a linking vowel before -ni").arg(word),
+            return {rule, QStringLiteral("%1 takes a linking vowel").arg(word),
                     QStringLiteral("After -\u00EDt, and after most stems that end in two different consonants, the "
                                    "infinitive puts a linking vowel before -ni: a after back vowels, e after front "
                                    "vowels.")
                         + compareVerb(exampleVerbs(index, linkingVerb))};
-        return {rule, QStringLiteral("the linking vowel follows the vowels of %1").arg(word),
+        return {rule, QStringLiteral("the vowels of %1 pick a or e").arg(word),
                 QStringLiteral("The linking vowel before -ni follows vowel harmony: a after back vowels (a, \u00E1, o, "
                                "\u00F3, u, \u00FA), e after front vowels.")
                     + compareVerb(exampleVerbs(index, linkingVerb))};
