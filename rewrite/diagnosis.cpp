@@ -16,8 +16,12 @@ struct AkarForm {
 };
 
 constexpr AkarForm akarForms[] = {
-    {"akarok", "I"},          {"akarsz", "you"},  {"akar", "he or she"},
-    {"akarunk", "we"},        {"akartok", "you (more than one)"}, {"akarnak", "they"},
+    {"akarok", "I"},
+    {"akarsz", "you"},
+    {"akar", "he or she"},
+    {"akarunk", "we"},
+    {"akartok", "you (more than one)"},
+    {"akarnak", "they"},
 };
 
 const char* personOf(const QString& form)
@@ -36,13 +40,13 @@ bool isAkarForm(const QString& word)
 
 // One stored answer taken apart.
 struct Sentence {
-    QString answer;       // as stored
-    QStringList words;    // of the answer, its first letter small where it begins its sentence
-    int akarAt = -1;      // the form of akar
+    QString answer;        // as stored
+    QStringList words;     // of the answer, its first letter small where it begins its sentence
+    int akarAt = -1;       // the form of akar
     int infinitiveAt = -1; // the word in -ni
-    QString verb;         // the prompt's verb, which the answer lacks
-    QString joinedPrefix; // a prefix that stands apart in the prompt and on the infinitive in the answer
-    int prefixAt = -1;    // a prefix before akar that the prompt's verb begins with
+    QString verb;          // the prompt's verb, which the answer lacks
+    QString joinedPrefix;  // a prefix that stands apart in the prompt and on the infinitive in the answer
+    int prefixAt = -1;     // a prefix before akar that the prompt's verb begins with
 
     QString akar() const { return words.value(akarAt); }
     QString infinitive() const { return words.value(infinitiveAt); }

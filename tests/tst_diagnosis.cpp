@@ -215,7 +215,8 @@ QString difference(const QList<NearMiss>& made, const NearMissTable& table)
     QStringList differences;
     for (auto it = program.cbegin(); it != program.cend(); ++it) {
         if (table.value(it.key()) != *it)
-            differences.append(u"\"%1\" made for %2"_s.arg(it.key(), QStringList(it->cbegin(), it->cend()).join(u", ")));
+            differences.append(
+                u"\"%1\" made for %2"_s.arg(it.key(), QStringList(it->cbegin(), it->cend()).join(u", ")));
     }
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
         if (!program.contains(it.key()))
@@ -404,8 +405,7 @@ void TestDiagnosis::everySentence_data()
     QTest::addColumn<bool>("firstPerson");
     for (bool firstPerson : {false, true}) {
         for (int index = 0; index < rewrite::sentenceCount; ++index) {
-            QTest::addRow("sentence %d, %s person", index + 1, firstPerson ? "first" : "third")
-                << index << firstPerson;
+            QTest::addRow("sentence %d, %s person", index + 1, firstPerson ? "first" : "third") << index << firstPerson;
         }
     }
 }
@@ -422,8 +422,8 @@ void TestDiagnosis::everySentence()
             return true;
         const QString example = explanation.mid(at + 9).chopped(1);
         for (int other = 0; other < rewrite::sentenceCount; ++other) {
-            if (example == rewrite::storyPrompt(other, firstPerson) + u" \u2192 "_s
-                               + rewrite::storyAnswer(other, firstPerson))
+            if (example
+                == rewrite::storyPrompt(other, firstPerson) + u" \u2192 "_s + rewrite::storyAnswer(other, firstPerson))
                 return other != index;
         }
         return false;
@@ -440,10 +440,9 @@ void TestDiagnosis::everySentence()
 void TestDiagnosis::everyRuleIsMet()
 {
     const QSet<QString> named = rulesNamed();
-    for (Rule rule : {Rule::VowelHarmony, Rule::Rounding, Rule::LinkingVowel, Rule::ThirdPerson,
-                      Rule::LongFinalVowel, Rule::StemChange, Rule::Person, Rule::NoEnding, Rule::IkVerb,
-                      Rule::InfinitiveEnding, Rule::IrregularVerb, Rule::Akar, Rule::InfinitiveAfterAkar,
-                      Rule::VerbalPrefix, Rule::WordOrder})
+    for (Rule rule : {Rule::VowelHarmony, Rule::Rounding, Rule::LinkingVowel, Rule::ThirdPerson, Rule::LongFinalVowel,
+                      Rule::StemChange, Rule::Person, Rule::NoEnding, Rule::IkVerb, Rule::InfinitiveEnding,
+                      Rule::IrregularVerb, Rule::Akar, Rule::InfinitiveAfterAkar, Rule::VerbalPrefix, Rule::WordOrder})
         QVERIFY2(named.contains(ruleName(rule)), qPrintable(ruleName(rule)));
 }
 
@@ -596,11 +595,13 @@ void TestDiagnosis::learnerMistakes_data()
         << u"Each phrase of this exercise is rewritten with the modal verb akar (want) and the infinitive of its "
            "verb. Compare: nem maradok otthon → nem akarok otthon maradni."_s;
     QTest::newRow("sentence 3: the finite verb after akar")
-        << Item::Story << 2 << 0 << u"három levelet akar ír"_s << u"Infinitive after akar: the other verb takes its -ni form"_s
+        << Item::Story << 2 << 0 << u"három levelet akar ír"_s
+        << u"Infinitive after akar: the other verb takes its -ni form"_s
         << u"With akar the other verb stands in the infinitive, the form in -ni, and only akar shows the person. "
            "Compare: nem ebédel → Nem akar ebédelni."_s;
     QTest::newRow("sentence 4: the prefix kept and the verb finite")
-        << Item::FirstPersonStory << 3 << 0 << u"le akarok megyek"_s << u"Infinitive after akar: the other verb takes its -ni form"_s
+        << Item::FirstPersonStory << 3 << 0 << u"le akarok megyek"_s
+        << u"Infinitive after akar: the other verb takes its -ni form"_s
         << u"With akar the other verb stands in the infinitive, the form in -ni, and only akar shows the person. "
            "Compare: nem ebédelek → Nem akarok ebédelni."_s;
     QTest::newRow("sentence 4: the prefix joined to the infinitive")
@@ -609,7 +610,8 @@ void TestDiagnosis::learnerMistakes_data()
            "akar. Joining it to the infinitive is good Hungarian too, but it stresses the word before akar; this "
            "exercise asks for the prefix in front. Compare: hazamegy → haza akar menni."_s;
     QTest::newRow("sentence 1: the prefix before akar")
-        << Item::Story << 0 << 0 << u"korán fel akar kelni"_s << u"Verbal prefix: the prefix fel stays on the infinitive here"_s
+        << Item::Story << 0 << 0 << u"korán fel akar kelni"_s
+        << u"Verbal prefix: the prefix fel stays on the infinitive here"_s
         << u"Here korán stands stressed right before akar, so the prefix fel stays joined to the infinitive. "
            "Putting fel in front of akar is good Hungarian too, but then korán loses that stress; this exercise "
            "keeps the prefix on the infinitive. Compare: lemegy → le akar menni."_s;
@@ -619,7 +621,8 @@ void TestDiagnosis::learnerMistakes_data()
            "orders can be good Hungarian too, but they stress a different word. Compare: pontosan érkezik az "
            "irodába → Pontosan akar az irodába érkezni."_s;
     QTest::newRow("sentence 11: akar first")
-        << Item::FirstPersonStory << 10 << 0 << u"akarok telefonálni"_s << u"Word order: the infinitive comes first here"_s
+        << Item::FirstPersonStory << 10 << 0 << u"akarok telefonálni"_s
+        << u"Word order: the infinitive comes first here"_s
         << u"When the prompt is the verb alone, this exercise's sentence begins with the infinitive, and akarok "
            "follows it. Putting akarok first is good Hungarian too, with a different stress, but this exercise "
            "asks for the infinitive first."_s;

@@ -58,10 +58,9 @@ QString finalConsonant(const QString& word)
 // After these the third-person ending has no j (ház → háza, kulcs → kulcsa).
 bool takesNoJ(const QString& consonant)
 {
-    static const QStringList sounds = {QStringLiteral("s"),  QStringLiteral("sz"), QStringLiteral("z"),
-                                       QStringLiteral("zs"), QStringLiteral("c"),  QStringLiteral("cs"),
-                                       QStringLiteral("j"),  QStringLiteral("ly"), QStringLiteral("gy"),
-                                       QStringLiteral("ny")};
+    static const QStringList sounds = {
+        QStringLiteral("s"),  QStringLiteral("sz"), QStringLiteral("z"),  QStringLiteral("zs"), QStringLiteral("c"),
+        QStringLiteral("cs"), QStringLiteral("j"),  QStringLiteral("ly"), QStringLiteral("gy"), QStringLiteral("ny")};
     return sounds.contains(consonant);
 }
 
@@ -151,17 +150,17 @@ bool backNoun(int index)
 
 // The ways of breaking one rule; each belongs to one rule.
 enum class Slip {
-    OtherVowelGroup,  // Vowel harmony
-    OtherRounding,    // Rounding
-    OAndA,            // Linking vowel: o for a, a for o
-    NoLinkingVowel,   // Linking vowel: left out after a consonant
+    OtherVowelGroup,   // Vowel harmony
+    OtherRounding,     // Rounding
+    OAndA,             // Linking vowel: o for a, a for o
+    NoLinkingVowel,    // Linking vowel: left out after a consonant
     ExtraLinkingVowel, // Linking vowel: put after a vowel
-    JLeftOut,         // Third person
-    JAdded,           // Third person
-    Unlengthened,     // Long final vowel
-    UnchangedStem,    // Stem change
-    OtherPerson,      // Person
-    Bare,             // No ending
+    JLeftOut,          // Third person
+    JAdded,            // Third person
+    Unlengthened,      // Long final vowel
+    UnchangedStem,     // Stem change
+    OtherPerson,       // Person
+    Bare,              // No ending
 };
 
 Rule ruleOf(Slip slip)
@@ -378,7 +377,7 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
     const bool vowelStem = endsInVowel(stemFor(index, person));
     auto sameEnding = [&](int other) {
         return plainExample(other, person) && lengthens(other) == lengthens(index)
-               && endsInVowel(stemFor(other, person)) == vowelStem && suffixes(other).forPerson(person) == ending;
+            && endsInVowel(stemFor(other, person)) == vowelStem && suffixes(other).forPerson(person) == ending;
     };
     // Examples of that kind that also fit `fits`: of the item's own class
     // where there are any, else of any class with that ending.
@@ -405,11 +404,10 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
         const QString own = groupEndings(person, back);
         const QString others = groupEndings(person, !back);
         const QString why = back && !hasAny(word, backVowels)
-                                ? QStringLiteral("%1 has no back vowel, but it is one of the few such words that take "
-                                                 "back-vowel endings: %2.")
-                                      .arg(word, own)
-                                : QStringLiteral("%1 %2, so it takes a %3-vowel ending: %4.")
-                                      .arg(word, vowelsOf(word, back), group, own);
+            ? QStringLiteral("%1 has no back vowel, but it is one of the few such words that take "
+                             "back-vowel endings: %2.")
+                  .arg(word, own)
+            : QStringLiteral("%1 %2, so it takes a %3-vowel ending: %4.").arg(word, vowelsOf(word, back), group, own);
         // The clearest examples have vowels of one group only.
         auto pureVowels = [](int other) {
             const QString theirs = noun(other);
@@ -436,8 +434,7 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
                                    "few, such as %2, take %3: learn them with their ending.")
                             .arg(rounded, word, unrounded)
                         + example};
-        return {rule,
-                QStringLiteral("the last vowel of %1 is %2").arg(word, roundedLast ? u"rounded" : u"not rounded"),
+        return {rule, QStringLiteral("the last vowel of %1 is %2").arg(word, roundedLast ? u"rounded" : u"not rounded"),
                 QStringLiteral("Of the front-vowel endings, %1 goes with words whose last vowel is \u00F6, \u0151, "
                                "\u00FC or \u0171, and %2 with the others. The last vowel of %3 is %4.")
                         .arg(rounded, unrounded, word)
@@ -452,8 +449,8 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
         if (ending.startsWith(u'o')) {
             const QList<int> group = exampleNouns(index, person, linksWithA, 2);
             const QString such = group.size() == 2
-                                     ? QStringLiteral(", such as %1 and %2,").arg(noun(group[0]), noun(group[1]))
-                                     : QString();
+                ? QStringLiteral(", such as %1 and %2,").arg(noun(group[0]), noun(group[1]))
+                : QString();
             return {rule, QStringLiteral("%1 does not link with a").arg(word),
                     QStringLiteral("Most back-vowel nouns link the ending with o (%1). A smaller group%2 links with a, "
                                    "and %3 is not one of them.")
@@ -530,9 +527,8 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
             return sameKind(other) && keptInThird(other) == keptInThird(index) && backNoun(other) == backNoun(index);
         });
         if (shown.isEmpty())
-            shown = exampleNouns(index, person, [&](int other) {
-                return sameKind(other) && keptInThird(other) == keptInThird(index);
-            });
+            shown = exampleNouns(
+                index, person, [&](int other) { return sameKind(other) && keptInThird(other) == keptInThird(index); });
         if (shown.isEmpty())
             shown = exampleNouns(index, person, sameKind);
         const QString example = compareWith(shown, person);
@@ -561,7 +557,7 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
         case StemKind::DropsFinalVowel: {
             auto lengthening = [&](int other) {
                 return plainExample(other, person) && suffixes(other).forPerson(person) == ending
-                       && noun(other).endsWith(difference->vowel);
+                    && noun(other).endsWith(difference->vowel);
             };
             return {rule, QStringLiteral("%1 drops its final %2").arg(word).arg(difference->vowel),
                     QStringLiteral("%1 drops its final %2 before the ending for 'his or her', unlike the other nouns "
@@ -683,7 +679,9 @@ Diagnosis explainVerb(int index, Rule rule, const QString& answer)
     const VerbKind kind = verbKind(index);
     const bool ik = ikVerb(index);
     auto sameKind = [&](int other) { return verbKind(other) == kind && ikVerb(other) == ik; };
-    auto sameGroup = [&](int other) { return linking(verbKind(other)) == linking(kind) && (verbKind(other) == VerbKind::Irregular) == (kind == VerbKind::Irregular); };
+    // Plain, with a linking vowel (a or e) or irregular.
+    auto groupOf = [](VerbKind of) { return of == VerbKind::LinkingE ? VerbKind::LinkingA : of; };
+    auto sameGroup = [&](int other) { return groupOf(verbKind(other)) == groupOf(kind); };
 
     switch (rule) {
     case Rule::NoEnding: {
@@ -733,8 +731,8 @@ Diagnosis explainVerb(int index, Rule rule, const QString& answer)
                     + compareVerb(exampleVerbs(index, linkingVerb))};
     }
     case Rule::IrregularVerb: {
-        const QList<int> others =
-            exampleVerbs(index, [](int other) { return verbKind(other) == VerbKind::Irregular; }, 2);
+        const QList<int> others = exampleVerbs(
+            index, [](int other) { return verbKind(other) == VerbKind::Irregular; }, 2);
         QStringList shown;
         for (int other : others)
             shown.append(verbExample(other));
@@ -742,8 +740,9 @@ Diagnosis explainVerb(int index, Rule rule, const QString& answer)
                 QStringLiteral("%1 does not simply add -ni to its stem: its infinitive is irregular and has to be "
                                "learnt.")
                         .arg(word)
-                    + (shown.isEmpty() ? QString()
-                                       : QStringLiteral(" Other verbs like it: %1.").arg(shown.join(QStringLiteral(", "))))};
+                    + (shown.isEmpty()
+                           ? QString()
+                           : QStringLiteral(" Other verbs like it: %1.").arg(shown.join(QStringLiteral(", "))))};
     }
     default:
         break;
