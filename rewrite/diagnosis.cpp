@@ -167,7 +167,9 @@ QList<SentenceSlip> sentenceSlips(int index, bool firstPerson)
         words.removeAt(sentence.prefixAt);
         add(Slip::PrefixJoined, words);
     }
-    if (!sentence.joinedPrefix.isEmpty()) {
+    // The explanation names the stressed word before akar that keeps the
+    // prefix on the infinitive.
+    if (!sentence.joinedPrefix.isEmpty() && akarAt > 0) {
         words = sentence.words;
         words[infinitiveAt] = words[infinitiveAt].mid(sentence.joinedPrefix.size());
         words.insert(akarAt, sentence.joinedPrefix);
