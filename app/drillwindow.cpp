@@ -79,6 +79,16 @@ void DrillWindow::setStatus(const QString& text, const QString& full)
     }
 }
 
+void DrillWindow::setMistakeStatus(const std::optional<Diagnosis>& diagnosis, const QString& kind,
+                                   const QString& progress)
+{
+    const QString dot = QStringLiteral(" \u00B7 ");
+    if (diagnosis)
+        setStatus(diagnosis->headline() + dot + progress, diagnosis->explanation);
+    else
+        setStatus(kind + dot + progress);
+}
+
 void DrillWindow::setProgress(int value, int maximum)
 {
     statusProgress_->setVisible(maximum > 0);

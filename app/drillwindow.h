@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/formwindow.h"
+#include "input/diagnosis.h"
 
 class QAction;
 class QLabel;
@@ -10,8 +11,8 @@ namespace brelo {
 
 // What the two drill windows share: the "&Options" menu with "On&Top", the
 // first steps of their load, and the status line under the client area that
-// tells how far the run is, what kind of mistake the last wrong answer was,
-// and the run's summary at the end.
+// tells how far the run is, which rule the last wrong answer broke (or what
+// kind of mistake it was), and the run's summary at the end.
 class DrillWindow : public FormWindow {
     Q_OBJECT
 public:
@@ -31,6 +32,10 @@ protected:
     // its tooltip and accessible description. Screen readers are told of
     // every change.
     void setStatus(const QString& text, const QString& full = QString());
+    // After a wrong answer: the rule it broke with its short sentence, the
+    // fuller explanation as tooltip and description; without a rule, the
+    // kind of the mistake. `progress` follows either.
+    void setMistakeStatus(const std::optional<Diagnosis>& diagnosis, const QString& kind, const QString& progress);
     // The progress bar beside the status text; hidden while `maximum` is 0.
     void setProgress(int value, int maximum);
 

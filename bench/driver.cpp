@@ -11,8 +11,12 @@
 //   --latency [--draw-runs N]
 //                     headless: whole extended runs of 1a and of exercise 2
 //                     answered right with Enter, each answer timed from the
-//                     Enter to the next prompt painted; then the redraw
-//                     attempts of N more extended 1a runs
+//                     Enter to the next prompt painted; the same runs again
+//                     with every item answered first with a near-miss of the
+//                     lesson's rules, the wrong answer timed from the Enter to
+//                     the status line painted with its diagnosis, and the
+//                     diagnosis itself timed alone; then the redraw attempts
+//                     of N more extended 1a runs
 //   --history N       headless: the history window opened N times from the
 //                     chooser's menu, each time timed from the click to the
 //                     window's first paint (needs --record)
@@ -29,6 +33,7 @@
 #include "app/sobre.h"
 #include "app/startup.h"
 #include "wordform/b09d1.h"
+#include "wordform/diagnosis.h"
 #include "wordform/wordformstate.h"
 
 #include <QAction>
@@ -216,15 +221,31 @@ void clickButton(QWidget* window, const char* name)
 }
 
 struct LatencyResult {
-    std::vector<double> milliseconds; // one per answer that led to a next prompt
+    std::vector<double> milliseconds; // one per right answer that led to a next prompt
+    std::vector<double> wrongMilliseconds; // one per wrong answer, to its status line painted
+    std::vector<double> diagnosisMilliseconds; // the diagnosis of each wrong answer alone
     long long drawAttempts = 0;
     int answers = 0;
 };
 
+// A near-miss of the item that names a rule, or else any near-miss.
+QString nearMissOf(const QList<NearMiss>& nearMisses)
+{
+    for (const NearMiss& nearMiss : nearMisses) {
+        if (onlyRuleOf(nearMisses, nearMiss.answer))
+            return nearMiss.answer;
+    }
+    if (nearMisses.isEmpty())
+        fail("an item has no near-miss");
+    return nearMisses.first().answer;
+}
+
 // Runs the extended variant of the exercise the window serves, from "&Start"
 // to completion, typing each expected answer into the answer box (not timed)
-// and pressing Enter in it (timed up to the next prompt painted).
-LatencyResult timedRun(Run& run, int expectedItems)
+// and pressing Enter in it (timed up to the next prompt painted). With
+// `missFirst`, every item is answered at its first showing with a near-miss
+// (timed up to the status line painted), and then right.
+LatencyResult timedRun(Run& run, int expectedItems, bool missFirst)
 {
     B09d1* window = run.program.b09d1();
     if (!window)
@@ -236,42 +257,71 @@ LatencyResult timedRun(Run& run, int expectedItems)
     if (!answerBox || !prompt || !plus || !start)
         fail("a control of the drill window is missing");
     wordform::WordFormState& state = run.program.wordFormState();
+    const bool nouns = run.program.shared().exerciseCode != 5;
 
     plus->click();
     QCoreApplication::processEvents();
     PaintFlag promptPaint(prompt);
+    PaintFlag statusPaint(window->statusLine());
     const long long attemptsBefore = window->drawAttempts();
     start->click();
     if (state.targetCount != expectedItems)
         fail("the extended run did not start");
 
     LatencyResult result;
+    std::vector<bool> missed(std::size_t(expectedItems), false);
     run.feedback.boxes = 0;
     run.feedback.beeps = 0;
-    while (state.targetCount != 0) {
-        answerBox->setText(state.expectedAnswer);
+    // Enter in the answer box with `text` in it, timed until `painted`.
+    auto timedEnter = [&](const QString& text, PaintFlag& painted) {
+        answerBox->setText(text);
         // Everything the edit set off is painted before the clock starts.
         QCoreApplication::processEvents();
-        promptPaint.painted = false;
-
+        painted.painted = false;
         const Clock::time_point enter = Clock::now();
         pressEnter(answerBox);
         ++result.answers;
         if (state.targetCount == 0)
-            break; // the last answer ends in the completion message, not a prompt
+            return -1.0; // the last answer ends in the completion message, not a prompt
         const Clock::time_point limit = enter + std::chrono::seconds(5);
-        while (!promptPaint.painted) {
+        while (!painted.painted) {
             QCoreApplication::processEvents();
             if (Clock::now() > limit)
-                fail("the next prompt was never painted");
+                fail("the answer was never shown");
         }
-        const Clock::time_point shown = Clock::now();
-        result.milliseconds.push_back(std::chrono::duration<double, std::milli>(shown - enter).count());
-        if (result.answers > expectedItems)
-            fail("more answers than items: an answer was not taken");
+        return std::chrono::duration<double, std::milli>(Clock::now() - enter).count();
+    };
+    while (state.targetCount != 0) {
+        const int index = state.itemIndex;
+        if (missFirst && !missed[std::size_t(index)]) {
+            missed[std::size_t(index)] = true;
+            const QList<NearMiss> nearMisses =
+                nouns ? wordform::nounNearMisses(index, state.person) : wordform::verbNearMisses(index);
+            const QString wrong = nearMissOf(nearMisses);
+            // The diagnosis alone, as the window makes it after the box.
+            constexpr int repeats = 20;
+            const Clock::time_point begin = Clock::now();
+            bool named = false;
+            for (int k = 0; k < repeats; ++k) {
+                named = nouns ? wordform::diagnoseNoun(index, state.person, wrong).has_value()
+                              : wordform::diagnoseVerb(index, wrong).has_value();
+            }
+            result.diagnosisMilliseconds.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - begin).count() / repeats);
+            if (!named && onlyRuleOf(nearMisses, wrong))
+                fail("a near-miss of one rule was not diagnosed");
+            result.wrongMilliseconds.push_back(timedEnter(wrong, statusPaint));
+        }
+        const double ms = timedEnter(state.expectedAnswer, promptPaint);
+        if (ms >= 0)
+            result.milliseconds.push_back(ms);
+        if (result.answers > 4 * expectedItems)
+            fail("more answers than a run can take: an answer was not taken");
     }
-    if (result.answers != expectedItems || run.feedback.boxes != 1 || run.feedback.beeps != 0)
-        fail("the run did not complete with one message after every item answered once");
+    const int misses = int(result.wrongMilliseconds.size());
+    if (run.feedback.boxes != misses + 1 || run.feedback.beeps != misses || (missFirst && misses != expectedItems)
+        || (!missFirst && result.answers != expectedItems))
+        fail("the run did not complete with one message after every item answered");
     result.drawAttempts = window->drawAttempts() - attemptsBefore;
     return result;
 }
@@ -312,13 +362,32 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+double worst(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
 void report(const char* exercise, const LatencyResult& result)
 {
     std::printf("latency.%s.answers %d\n", exercise, result.answers);
     std::printf("latency.%s.samples %zu\n", exercise, result.milliseconds.size());
     std::printf("latency.%s.median_ms %.4f\n", exercise, median(result.milliseconds));
-    std::printf("latency.%s.worst_ms %.4f\n", exercise,
-                *std::max_element(result.milliseconds.begin(), result.milliseconds.end()));
+    std::printf("latency.%s.worst_ms %.4f\n", exercise, worst(result.milliseconds));
+}
+
+// A run with every item missed once: all its answers, its wrong answers, and
+// the diagnosis alone.
+void reportMisses(const char* exercise, const LatencyResult& result)
+{
+    std::vector<double> all = result.milliseconds;
+    all.insert(all.end(), result.wrongMilliseconds.begin(), result.wrongMilliseconds.end());
+    std::printf("missed.%s.samples %zu\n", exercise, all.size());
+    std::printf("missed.%s.median_ms %.4f\n", exercise, median(all));
+    std::printf("missed.%s.worst_ms %.4f\n", exercise, worst(all));
+    std::printf("missed.%s.wrong_samples %zu\n", exercise, result.wrongMilliseconds.size());
+    std::printf("missed.%s.wrong_median_ms %.4f\n", exercise, median(result.wrongMilliseconds));
+    std::printf("missed.%s.diagnosis_median_ms %.5f\n", exercise, median(result.diagnosisMilliseconds));
+    std::printf("missed.%s.diagnosis_worst_ms %.5f\n", exercise, worst(result.diagnosisMilliseconds));
 }
 
 // The program started as main starts it, the splash window's time cut short.
@@ -340,16 +409,20 @@ void latency(int drawRunCount)
         fail("exercise 1a did not open");
     QCoreApplication::processEvents();
 
-    const LatencyResult nouns = timedRun(run, 155);
+    const LatencyResult nouns = timedRun(run, 155, false);
+    const LatencyResult missedNouns = timedRun(run, 155, true);
 
     // Exercise 2 through the window's own switch button, as a learner goes.
     clickButton(run.program.b09d1(), "Command6");
     if (run.program.shared().exerciseCode != 5)
         fail("the switch to exercise 2 failed");
-    const LatencyResult verbs = timedRun(run, 74);
+    const LatencyResult verbs = timedRun(run, 74, false);
+    const LatencyResult missedVerbs = timedRun(run, 74, true);
 
     report("1a", nouns);
     report("2", verbs);
+    reportMisses("1a", missedNouns);
+    reportMisses("2", missedVerbs);
     std::printf("draws.1a.one_run %lld\n", nouns.drawAttempts);
 
     // Back to 1a extended for the further runs of the draw count.

@@ -10,8 +10,12 @@
 //              800 ms is shown too)
 //   memory     peak resident set (ru_maxrss of wait4) of a run that opens
 //              every window once, against the bare window's
-//   latency    one headless run of the driver's --latency mode, then one
-//              with the learning record turned on (every answer written)
+//   latency    one headless run of the driver's --latency mode: whole
+//              extended runs answered right, the same runs with every item
+//              missed once by a near-miss of the lesson's rules, and the time
+//              the diagnosis of those wrong answers takes alone; then the
+//              runs answered right once more with the learning record turned
+//              on (every answer written)
 //   history    the history window opened from the chooser with a generated
 //              record of 10,000 runs (brelo_bench_history_data)
 //
@@ -458,6 +462,24 @@ int main(int argc, char* argv[])
             rows.push_back({name + ": median", fixed(med, 3) + " ms", "< 2 ms", verdict(med < 2.0)});
             rows.push_back({name + ": worst", fixed(worst, 3) + " ms", "< 10 ms", verdict(worst < 10.0)});
         }
+    }
+    for (const char* exercise : {"1a", "2"}) {
+        const std::string key = std::string("missed.") + exercise;
+        const std::string name = std::string("answer latency ") + exercise + " extended, every item missed once (" +
+                                 fixed(figure(latency, key + ".samples"), 0) + " answers)";
+        const double med = figure(latency, key + ".median_ms");
+        const double worst = figure(latency, key + ".worst_ms");
+        rows.push_back({name + ": median", fixed(med, 3) + " ms", "< 2 ms", verdict(med < 2.0)});
+        rows.push_back({name + ": worst", fixed(worst, 3) + " ms", "< 10 ms", verdict(worst < 10.0)});
+        rows.push_back({std::string("  its wrong answers (") + fixed(figure(latency, key + ".wrong_samples"), 0) +
+                            "): median",
+                        fixed(figure(latency, key + ".wrong_median_ms"), 3) + " ms", "", ""});
+        const double diagnosis = figure(latency, key + ".diagnosis_median_ms");
+        const double diagnosisWorst = figure(latency, key + ".diagnosis_worst_ms");
+        rows.push_back({std::string("diagnosis of a wrong answer in ") + exercise + ": median",
+                        fixed(diagnosis, 4) + " ms", "< 1 ms", verdict(diagnosis < 1.0)});
+        rows.push_back({std::string("diagnosis of a wrong answer in ") + exercise + ": worst",
+                        fixed(diagnosisWorst, 4) + " ms", "< 1 ms", verdict(diagnosisWorst < 1.0)});
     }
     const double historyMedian = figure(history, "history.median_ms");
     const std::string historyName = "history window, " + fixed(figure(history, "history.runs"), 0) + " runs (" +

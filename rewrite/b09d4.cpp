@@ -10,6 +10,7 @@
 #include "input/hungariankey.h"
 #include "input/mistake.h"
 #include "resources/pictures.h"
+#include "rewrite/diagnosis.h"
 #include "rewrite/story.h"
 
 #include <QApplication>
@@ -259,7 +260,8 @@ void B09d4::nextClicked()
             recordAnswer(false);
             sentenceMissed_ = true;
             rejectAnswer();
-            setStatus(mistakeKind(given, {expected}) + QStringLiteral(" \u00B7 ") + sentenceStatus());
+            setMistakeStatus(rewrite::diagnoseSentence(state_.itemIndex, state_.plusMode != 0, given),
+                             mistakeKind(given, {expected}), sentenceStatus());
         } else {
             record_.right(!sentenceMissed_);
             recordAnswer(true);

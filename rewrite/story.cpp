@@ -130,6 +130,20 @@ void kerdlista(RewriteState& state) { fill(state.promptList, prompts); }
 void kerd2lista(RewriteState& state) { fill(state.plusPromptList, plusPrompts); }
 void kulcs2lista(RewriteState& state) { fill(state.plusAnswerList, plusAnswers); }
 
+QString storyPrompt(int index, bool firstPerson)
+{
+    if (index < 0 || index >= sentenceCount)
+        return QString();
+    return (firstPerson ? plusPrompts : prompts)[index].toString();
+}
+
+QString storyAnswer(int index, bool firstPerson)
+{
+    if (index < 0 || index >= sentenceCount)
+        return QString();
+    return (firstPerson ? plusAnswers : answers)[index].toString();
+}
+
 void applyFirstPersonReplacements(RewriteState& state)
 {
     // "Ma reggel Edit" loses the name, and "to her friend" becomes "to my friend".

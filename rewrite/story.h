@@ -39,6 +39,11 @@ void kerdlista(RewriteState& state);      // promptList, third person
 void kerd2lista(RewriteState& state);     // plusPromptList, first person
 void kulcs2lista(RewriteState& state);    // plusAnswerList, first person
 
+// The stored prompt and answer of sentence 0..11, third person or first
+// person; empty outside.
+QString storyPrompt(int index, bool firstPerson);
+QString storyAnswer(int index, bool firstPerson);
+
 // The two changes that turn the third-person openers and closers into the
 // first-person ones: openerList(0) becomes "Ma reggel" and closerList(10)
 // becomes "a barátnőmnek.". They last until the next fillOpenerList and

@@ -1,10 +1,13 @@
-// The status line of the drill windows: progress, the kind of each mistake,
-// and the summary at the end of a run.
+// The status line of the drill windows: progress, the rule or else the kind
+// of each mistake, and the summary at the end of a run.
 
 #include "support.h"
 
 #include "app/twips.h"
+#include "input/diagnosis.h"
 #include "input/mistake.h"
+#include "rewrite/diagnosis.h"
+#include "wordform/diagnosis.h"
 
 #include <QAccessible>
 #include <QProgressBar>
@@ -12,6 +15,7 @@
 #include <QStatusBar>
 
 using namespace brelo;
+using namespace Qt::StringLiterals;
 using test::child;
 using test::Run;
 
@@ -47,6 +51,99 @@ struct WordDrill {
     QLineEdit* answerBox = nullptr;
 };
 
+const QString wrongText = u"Sorry, it's wrong. Try again. Pay attention to the spelling too."_s;
+
+// What a screen reader reads of the status line: its name and description.
+QString heard(QLabel* statusLine)
+{
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(statusLine);
+    return line ? line->text(QAccessible::Name) + u'|' + line->text(QAccessible::Description) : QString();
+}
+
+// Types `answer` into the answer box of `window`, presses Enter and checks
+// what a wrong answer that breaks one rule brings: the wrong-answer box and
+// its beep as ever, the status line unchanged while the box is open, then
+// "<rule>: <hint> · <progress>" with the explanation as tooltip and
+// description, and no accepted form anywhere in it.
+void checkRuleShown(Run& run, DrillWindow* window, const QString& answer, const Diagnosis& diagnosis,
+                    const QString& progress, const QStringList& accepted)
+{
+    auto* box = child<QLineEdit>(window, "Text1");
+    QLabel* statusLine = window->statusLine();
+    const qsizetype boxes = run.feedback.boxes.size();
+    const int beeps = run.feedback.beeps;
+    const QString before = statusLine->text();
+    QString shownWithBox;
+    run.feedback.onMessage = [&](const test::RecordingFeedback::Box&) { shownWithBox = statusLine->text(); };
+    box->setText(answer);
+    QTest::keyClick(box, Qt::Key_Return);
+    run.feedback.onMessage = nullptr;
+
+    QCOMPARE(run.feedback.boxes.size(), boxes + 1);
+    QCOMPARE(run.feedback.boxes.last().text, wrongText);
+    QCOMPARE(run.feedback.boxes.last().icon, Feedback::Icon::Exclamation);
+    QCOMPARE(run.feedback.beeps, beeps + 1);
+    QCOMPARE(shownWithBox, before);
+    QCOMPARE(statusLine->text(), line({diagnosis.headline(), progress}));
+    QCOMPARE(statusLine->toolTip(), diagnosis.explanation);
+    QCOMPARE(heard(statusLine), statusLine->text() + u'|' + diagnosis.explanation);
+    QVERIFY2(!containsAnyWord(statusLine->text() + u' ' + statusLine->toolTip(), accepted),
+             qPrintable(statusLine->text()));
+}
+
+// The first near-miss of an item that names a rule not met yet.
+std::optional<NearMiss> unmetRule(const QList<NearMiss>& nearMisses, const QSet<QString>& met)
+{
+    for (const NearMiss& nearMiss : nearMisses) {
+        if (!met.contains(ruleName(nearMiss.rule)) && onlyRuleOf(nearMisses, nearMiss.answer) == nearMiss.rule)
+            return nearMiss;
+    }
+    return std::nullopt;
+}
+
+// Answers the running word-form exercise to its end, first with a near-miss
+// for every item that can show a rule not met yet.
+void meetRulesInWordRun(Run& run, B09d1* window, QSet<QString>& met)
+{
+    wordform::WordFormState& state = run.program.wordFormState();
+    auto* box = child<QLineEdit>(window, "Text1");
+    const bool nouns = run.program.shared().exerciseCode != 5;
+    int misses = 0;
+    for (int answers = 0; state.targetCount != 0; ++answers) {
+        QVERIFY(answers < 1000);
+        const int index = state.itemIndex;
+        const QList<NearMiss> nearMisses =
+            nouns ? wordform::nounNearMisses(index, state.person) : wordform::verbNearMisses(index);
+        if (const std::optional<NearMiss> slip = unmetRule(nearMisses, met)) {
+            const std::optional<Diagnosis> diagnosis = nouns
+                                                           ? wordform::diagnoseNoun(index, state.person, slip->answer)
+                                                           : wordform::diagnoseVerb(index, slip->answer);
+            QVERIFY(diagnosis);
+            ++misses;
+            const QString progress =
+                u"Done %1 of %2 \u00B7 misses %3"_s.arg(state.removedCount).arg(state.targetCount).arg(misses);
+            checkRuleShown(run, window, slip->answer, *diagnosis, progress,
+                           nouns ? wordform::acceptedForms(index, state.person)
+                                 : QStringList{wordform::infinitive(index)});
+            if (QTest::currentTestFailed())
+                return;
+            met.insert(ruleName(slip->rule));
+        }
+        box->setText(state.expectedAnswer);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    // The run ends as ever: the summary with the misses.
+    QVERIFY(window->statusLine()->text().contains(u"right at the first attempt"_s));
+}
+
+QSet<QString> namesOf(std::initializer_list<Rule> rules)
+{
+    QSet<QString> names;
+    for (Rule rule : rules)
+        names.insert(ruleName(rule));
+    return names;
+}
+
 } // namespace
 
 class TestStatusLine : public QObject {
@@ -62,6 +159,9 @@ private Q_SLOTS:
     void screenReadersHearEachVerdict();
     void rewriteSentenceAndMistake();
     void rewriteSummary();
+    void ruleNamedInTheWindow_data();
+    void ruleNamedInTheWindow();
+    void everyRuleInTheRealWindows();
 };
 
 void TestStatusLine::clientAreaKeepsItsSize()
@@ -131,7 +231,8 @@ void TestStatusLine::mistakeNamedAfterTheBoxCloses_data()
     QTest::newRow("letter missing") << 3 << 46 << 3 << u"t\u00FCke"_qs << "One letter is missing";
     QTest::newRow("letter too many") << 2 << 25 << 2 << "kanalaad" << "One letter too many";
     QTest::newRow("letter wrong") << 1 << 15 << 1 << "fotelam" << "One letter is wrong";
-    QTest::newRow("nothing near") << 1 << 0 << 1 << "ablak" << "Check the word again";
+    // (The bare noun names a rule of the lesson instead: tst_diagnosis.)
+    QTest::newRow("nothing near") << 1 << 0 << 1 << "ablakat" << "Check the word again";
     QTest::newRow("infinitive") << 5 << 8 << 0 << "lennni" << "One letter too many";
 }
 
@@ -285,6 +386,142 @@ void TestStatusLine::rewriteSummary()
     QVERIFY(story->statusLine()->toolTip().startsWith(
         QStringLiteral("Run complete. 11 of 13 answers were right at the first attempt (85 %).")));
     QCOMPARE(story->statusLine()->accessibleDescription(), story->statusLine()->toolTip());
+}
+
+void TestStatusLine::ruleNamedInTheWindow_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("headline");
+
+    QTest::newRow("kertom for kert in 1a")
+        << 1 << 44 << u"kertom"_s << u"Vowel harmony: kert takes front-vowel endings"_s;
+    QTest::newRow("szobam for szoba in 1a")
+        << 1 << 55 << u"szobam"_s << u"Long final vowel: the final a of szoba gets long"_s;
+    QTest::newRow("tanítni for tanít in 2")
+        << 5 << 9 << u"tanítni"_s << u"Infinitive ending: tanít takes a linking vowel"_s;
+    QTest::newRow("akar for akarnak in sentence 12 of 4")
+        << 6 << 11 << u"Együtt akar moziba menni"_s << u"akar: make akar agree with mennek"_s;
+}
+
+// The mistakes of the issue, in a whole run of their exercise opened from
+// the chooser: the item is answered right until it comes, then wrong, then
+// right, and the run goes on to its end.
+void TestStatusLine::ruleNamedInTheWindow()
+{
+    QFETCH(int, code);
+    QFETCH(int, index);
+    QFETCH(QString, answer);
+    QFETCH(QString, headline);
+
+    Run run;
+    run.toChooser();
+    if (code == 6) {
+        run.program.openExercise(run.program.alap(), 6, Alap::exercise4Heading());
+        B09d4* story = run.program.b09d4();
+        auto* gap = child<QLineEdit>(story, "Text1");
+        const rewrite::RewriteState& state = run.program.rewriteState();
+        QVERIFY(test::press(story, "Command1"));
+        while (state.itemIndex != index) {
+            gap->setText(state.answerList.value(state.itemIndex));
+            QTest::keyClick(gap, Qt::Key_Return);
+        }
+        const std::optional<Diagnosis> diagnosis = rewrite::diagnoseSentence(index, false, answer);
+        QVERIFY(diagnosis);
+        QCOMPARE(diagnosis->headline(), headline);
+        checkRuleShown(run, story, answer, *diagnosis, u"Sentence %1 of 12"_s.arg(index + 1),
+                       {state.answerList.value(index)});
+        if (QTest::currentTestFailed())
+            return;
+        gap->setText(state.answerList.value(index));
+        QTest::keyClick(gap, Qt::Key_Return);
+        QVERIFY(child<QPushButton>(story, "Command1")->isEnabled()); // the twelfth sentence completed the story
+        return;
+    }
+
+    run.program.openExercise(run.program.alap(), code);
+    B09d1* words = run.program.b09d1();
+    wordform::WordFormState& state = run.program.wordFormState();
+    auto* box = child<QLineEdit>(words, "Text1");
+    QVERIFY(test::press(words, "Command1"));
+    bool met = false;
+    for (int answers = 0; state.targetCount != 0; ++answers) {
+        QVERIFY(answers < 1000);
+        if (state.itemIndex == index && !met) {
+            const std::optional<Diagnosis> diagnosis =
+                code == 5 ? wordform::diagnoseVerb(index, answer) : wordform::diagnoseNoun(index, 1, answer);
+            QVERIFY(diagnosis);
+            QCOMPARE(diagnosis->headline(), headline);
+            checkRuleShown(run, words, answer, *diagnosis,
+                           u"Done %1 of %2 \u00B7 misses 1"_s.arg(state.removedCount).arg(state.targetCount),
+                           code == 5 ? QStringList{wordform::infinitive(index)} : wordform::acceptedForms(index, 1));
+            if (QTest::currentTestFailed())
+                return;
+            met = true;
+        }
+        box->setText(state.expectedAnswer);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    QVERIFY(met);
+    // The missed item was written with "*" and the run completed as ever.
+    QCOMPARE(child<QTextEdit>(words, "Text3")->toPlainText().count(u'*'), 1);
+    QCOMPARE(child<QPushButton>(words, "Command1")->text(), u"&Restart"_s);
+}
+
+// One pass through the program's windows in which every rule of the lesson
+// is met once: an extended 1a-c run (the person drawn for every noun), an
+// extended run of 2 through the window's switch button, and the story
+// through the "&4" button.
+void TestStatusLine::everyRuleInTheRealWindows()
+{
+    Run run;
+    run.toChooser();
+    run.program.openExercise(run.program.alap(), 4);
+    B09d1* words = run.program.b09d1();
+
+    QSet<QString> nounRules;
+    QVERIFY(test::press(words, "Command9"));
+    QVERIFY(test::press(words, "Command1"));
+    meetRulesInWordRun(run, words, nounRules);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(nounRules, namesOf({Rule::VowelHarmony, Rule::Rounding, Rule::LinkingVowel, Rule::ThirdPerson,
+                                 Rule::LongFinalVowel, Rule::StemChange, Rule::Person, Rule::NoEnding}));
+
+    QSet<QString> verbRules;
+    QVERIFY(test::press(words, "Command6"));
+    QVERIFY(test::press(words, "Command9"));
+    QVERIFY(test::press(words, "Command1"));
+    meetRulesInWordRun(run, words, verbRules);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(verbRules, namesOf({Rule::NoEnding, Rule::IkVerb, Rule::InfinitiveEnding, Rule::IrregularVerb}));
+
+    QVERIFY(test::press(words, "Command15"));
+    B09d4* story = run.program.b09d4();
+    QVERIFY(story);
+    auto* gap = child<QLineEdit>(story, "Text1");
+    const rewrite::RewriteState& state = run.program.rewriteState();
+    QSet<QString> storyRules;
+    QVERIFY(test::press(story, "Command1"));
+    for (int sentence = 0; sentence < rewrite::sentenceCount; ++sentence) {
+        QCOMPARE(state.itemIndex, sentence);
+        const QList<NearMiss> nearMisses = rewrite::sentenceNearMisses(sentence, false);
+        if (const std::optional<NearMiss> slip = unmetRule(nearMisses, storyRules)) {
+            const std::optional<Diagnosis> diagnosis = rewrite::diagnoseSentence(sentence, false, slip->answer);
+            QVERIFY(diagnosis);
+            checkRuleShown(run, story, slip->answer, *diagnosis, u"Sentence %1 of 12"_s.arg(sentence + 1),
+                           {state.answerList.value(sentence)});
+            if (QTest::currentTestFailed())
+                return;
+            storyRules.insert(ruleName(slip->rule));
+        }
+        gap->setText(state.answerList.value(sentence));
+        QTest::keyClick(gap, Qt::Key_Return);
+    }
+    QCOMPARE(storyRules, namesOf({Rule::Akar, Rule::InfinitiveAfterAkar, Rule::VerbalPrefix, Rule::WordOrder}));
+    QVERIFY(story->statusLine()->text().contains(u"right at the first attempt"_s));
 }
 
 QTEST_MAIN(TestStatusLine)

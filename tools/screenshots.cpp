@@ -103,6 +103,18 @@ int main(int argc, char* argv[])
         drill->exitClicked();
     }
 
+    // A mistake that breaks a rule of the lesson: "kertom" for kert (44) in
+    // 1a, and the status line names the rule.
+    program.openExercise(program.alap(), 1);
+    B09d1* drill = program.b09d1();
+    drill->startClicked();
+    for (int i = 0; i < 200 && program.wordFormState().itemIndex != 44; ++i)
+        answer(program, 1);
+    test::child<QLineEdit>(drill, "Text1")->setText(QStringLiteral(" kertom"));
+    drill->nextClicked();
+    save(drill, QStringLiteral("b09d1-1a-rule"));
+    drill->exitClicked();
+
     program.openExercise(program.alap(), 6, Alap::exercise4Heading());
     B09d4* story = program.b09d4();
     save(story, QStringLiteral("b09d4-ready"));
@@ -118,6 +130,11 @@ int main(int argc, char* argv[])
     save(story, QStringLiteral("b09d4-first-person"));
     storyRun(program, 12);
     save(story, QStringLiteral("b09d4-first-person-completed"));
+    // The last sentence with the wrong form of akar.
+    storyRun(program, 11);
+    test::child<QLineEdit>(story, "Text1")->setText(QStringLiteral("Egy\u00FCtt akar moziba menni"));
+    story->nextClicked();
+    save(story, QStringLiteral("b09d4-first-person-rule"));
 
     story->exitClicked();
     save(program.showHistory(), QStringLiteral("history"));

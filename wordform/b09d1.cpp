@@ -10,6 +10,7 @@
 #include "input/hungariankey.h"
 #include "input/mistake.h"
 #include "resources/pictures.h"
+#include "wordform/diagnosis.h"
 #include "wordform/wordformstate.h"
 
 #include <QApplication>
@@ -419,7 +420,10 @@ void B09d1::reportMistake(const QStringList& accepted)
 {
     if (state_.targetCount == 0)
         return;
-    setStatus(mistakeKind(state_.givenAnswer, accepted) + QStringLiteral(" \u00B7 ") + runStatus());
+    const std::optional<Diagnosis> diagnosis =
+        nounExercise() ? wordform::diagnoseNoun(state_.itemIndex, state_.person, state_.givenAnswer)
+                       : wordform::diagnoseVerb(state_.itemIndex, state_.givenAnswer);
+    setMistakeStatus(diagnosis, mistakeKind(state_.givenAnswer, accepted), runStatus());
 }
 
 void B09d1::Randi()

@@ -74,7 +74,8 @@ private:
     // The status line of a running run: "Done 12 of 59 · misses 3".
     QString runStatus() const;
     void showRunStatus();
-    // After a wrong answer: the kind of the mistake against the accepted forms.
+    // After a wrong answer: the rule it broke, or else the kind of the mistake
+    // against the accepted forms.
     void reportMistake(const QStringList& accepted);
     QStringList& poolList();
     // The pool entry of the current item: its index in the list, or its

@@ -1,0 +1,711 @@
+// Which rule of the lesson a wrong answer broke: for every noun item, verb
+// and story sentence the near-misses of each rule are built here from the
+// tables, each must name its rule (or none where several rules make it), and
+// no text may give an accepted form away; then learner mistakes picked by
+// hand with their explanations, the answers that name no rule, and the word
+// test the give-away check rests on.
+
+#include "input/diagnosis.h"
+#include "rewrite/diagnosis.h"
+#include "rewrite/story.h"
+#include "wordform/diagnosis.h"
+#include "wordform/nouns.h"
+#include "wordform/verbs.h"
+
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+using namespace brelo;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Near-misses by answer: the names of the rules that make each.
+using NearMissTable = QMap<QString, QSet<QString>>;
+
+void put(NearMissTable& table, Rule rule, const QString& answer, const QStringList& accepted)
+{
+    if (!accepted.contains(answer))
+        table[answer].insert(ruleName(rule));
+}
+
+QString replaced(QString text, qsizetype at, QChar c)
+{
+    text[at] = c;
+    return text;
+}
+
+// The near-misses of a noun item, straight from the rules of the lesson:
+// each accepted form is cut into the builder's stem and the ending after it,
+// and each rule is broken alone on it.
+NearMissTable nounTable(int index, int person)
+{
+    using namespace wordform;
+    const QString word = noun(index);
+    const QStringList accepted = acceptedForms(index, person);
+    const QString stem = stemFor(index, person);
+    NearMissTable table;
+    for (const QString& form : accepted) {
+        const QString ending = form.mid(stem.size());
+        if (person < 3 && ending.size() == 2) {
+            const QChar vowel = ending.at(0);
+            const QString others = (vowel == u'o' || vowel == u'a') ? u"eö"_s : u"oa"_s;
+            for (QChar other : others)
+                put(table, Rule::VowelHarmony, stem + other + ending.at(1), accepted);
+            if (vowel == u'e' || vowel == u'ö')
+                put(table, Rule::Rounding, stem + (vowel == u'e' ? u'ö' : u'e') + ending.at(1), accepted);
+            if (vowel == u'o' || vowel == u'a')
+                put(table, Rule::LinkingVowel, stem + (vowel == u'o' ? u'a' : u'o') + ending.at(1), accepted);
+            put(table, Rule::LinkingVowel, stem + ending.at(1), accepted);
+        }
+        if (person < 3 && ending.size() == 1) {
+            const QString vowels = suffixClass(index) == 9 ? u"oa"_s : u"eö"_s;
+            for (QChar vowel : vowels)
+                put(table, Rule::LinkingVowel, stem + vowel + ending, accepted);
+        }
+        if (person == 3) {
+            put(table, Rule::VowelHarmony, replaced(form, form.size() - 1, ending.endsWith(u'a') ? u'e' : u'a'),
+                accepted);
+            put(table, Rule::ThirdPerson, ending.startsWith(u'j') ? stem + ending.mid(1) : stem + u'j' + ending,
+                accepted);
+        }
+        if ((word.endsWith(u'a') || word.endsWith(u'e')) && stem == lengthened(word))
+            put(table, Rule::LongFinalVowel, word + ending, accepted);
+        const QString changed = changedStem(index, person);
+        if (!changed.isEmpty() && changed != lengthened(word))
+            put(table, Rule::StemChange, lengthened(word) + ending, accepted);
+    }
+    for (int other = 1; other <= 3; ++other) {
+        if (other != person) {
+            for (const QString& form : acceptedForms(index, other))
+                put(table, Rule::Person, form, accepted);
+        }
+    }
+    put(table, Rule::NoEnding, word, accepted);
+    return table;
+}
+
+NearMissTable verbTable(int index)
+{
+    using namespace wordform;
+    const QString word = verb(index);
+    const QString form = infinitive(index);
+    const QString base = word.endsWith(u"ik"_s) ? word.chopped(2) : word;
+    const QStringList accepted{form};
+    NearMissTable table;
+    put(table, Rule::NoEnding, word, accepted);
+    if (word.endsWith(u"ik"_s))
+        put(table, Rule::IkVerb, word + u"ni"_s, accepted);
+    const QStringList endings{u"ni"_s, u"ani"_s, u"eni"_s};
+    bool regular = false;
+    for (const QString& ending : endings)
+        regular = regular || form == base + ending;
+    if (regular) {
+        for (const QString& ending : endings)
+            put(table, Rule::InfinitiveEnding, base + ending, accepted);
+    } else {
+        put(table, Rule::IrregularVerb, base + u"ni"_s, accepted);
+    }
+    return table;
+}
+
+const QStringList akarForms{u"akarok"_s, u"akarsz"_s, u"akar"_s, u"akarunk"_s, u"akartok"_s, u"akarnak"_s};
+
+NearMissTable sentenceTable(int index, bool firstPerson)
+{
+    using namespace rewrite;
+    const QString answer = storyAnswer(index, firstPerson);
+    // Built in small letters, capitalised as the check does.
+    QString lowered = answer;
+    if (answerBeginsSentence(index))
+        lowered[0] = lowered.at(0).toLower();
+    const QStringList words = lowered.split(u' ');
+    const QStringList prompt = storyPrompt(index, firstPerson).split(u' ');
+    qsizetype akarAt = -1, infinitiveAt = -1;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (akarForms.contains(words[i]))
+            akarAt = i;
+        else if (words[i].endsWith(u"ni"_s))
+            infinitiveAt = i;
+    }
+    QStringList lacking;
+    for (const QString& word : prompt) {
+        if (!words.contains(word, Qt::CaseInsensitive))
+            lacking.append(word);
+    }
+    const QStringList accepted{answer};
+    NearMissTable table;
+    auto add = [&](Rule rule, const QStringList& changed) {
+        QString text = changed.join(u' ');
+        if (answerBeginsSentence(index))
+            text = upperFirst(text).text;
+        put(table, rule, text, accepted);
+    };
+
+    QStringList changed = words;
+    changed.removeAt(akarAt);
+    add(Rule::Akar, changed);
+    for (const QString& form : akarForms) {
+        changed = words;
+        changed[akarAt] = form;
+        add(Rule::Akar, changed);
+    }
+
+    const QString before = akarAt > 0 ? words[akarAt - 1] : QString();
+    const QString infinitive = words[infinitiveAt];
+    if (lacking.size() == 1) {
+        const QString verb = lacking.first();
+        // A prefix that already stands before akar is not repeated.
+        const bool prefixBefore = !before.isEmpty() && verb.startsWith(before) && verb != before;
+        changed = words;
+        changed[infinitiveAt] = prefixBefore ? verb.mid(before.size()) : verb;
+        add(Rule::InfinitiveAfterAkar, changed);
+        if (prefixBefore) {
+            changed = words;
+            changed[infinitiveAt] = before + infinitive;
+            changed.removeAt(akarAt - 1);
+            add(Rule::VerbalPrefix, changed);
+        }
+    } else if (lacking.size() == 2) {
+        // The verb and its prefix apart, which the answer joins: "kel fel".
+        const int prefix = infinitive.startsWith(lacking[0]) ? 0 : 1;
+        const QString verb = lacking[1 - prefix];
+        for (const QString& finite : {lacking[prefix] + verb, verb + u' ' + lacking[prefix]}) {
+            changed = words;
+            changed[infinitiveAt] = finite;
+            add(Rule::InfinitiveAfterAkar, changed);
+        }
+        changed = words;
+        changed[infinitiveAt] = infinitive.mid(lacking[prefix].size());
+        changed.insert(akarAt, lacking[prefix]);
+        add(Rule::VerbalPrefix, changed);
+    }
+
+    changed = words;
+    changed.swapItemsAt(akarAt, akarAt + 1 < words.size() ? akarAt + 1 : akarAt - 1);
+    add(Rule::WordOrder, changed);
+    return table;
+}
+
+// The words before each " → " of an explanation and what follows them:
+// the examples it shows.
+QList<QPair<QString, QString>> examplesIn(const QString& explanation)
+{
+    QList<QPair<QString, QString>> examples;
+    static const QRegularExpression arrow(u"([^\\s:,]+) \u2192 ([^\\s,.]+)"_s);
+    for (const QRegularExpressionMatch& match : arrow.globalMatch(explanation))
+        examples.append({match.captured(1), match.captured(2)});
+    return examples;
+}
+
+bool related(const QString& a, const QString& b)
+{
+    return a.contains(b) || b.contains(a);
+}
+
+// The differences between the near-misses the program makes and those made
+// here, or nothing.
+QString difference(const QList<NearMiss>& made, const NearMissTable& table)
+{
+    NearMissTable program;
+    for (const NearMiss& nearMiss : made)
+        program[nearMiss.answer].insert(ruleName(nearMiss.rule));
+    QStringList differences;
+    for (auto it = program.cbegin(); it != program.cend(); ++it) {
+        if (table.value(it.key()) != *it)
+            differences.append(
+                u"\"%1\" made for %2"_s.arg(it.key(), QStringList(it->cbegin(), it->cend()).join(u", ")));
+    }
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if (!program.contains(it.key()))
+            differences.append(u"\"%1\" not made"_s.arg(it.key()));
+    }
+    return differences.join(u"; ");
+}
+
+// What is wrong with the diagnoses of one table of near-misses, or nothing:
+// the program makes the same near-misses, each answer of one rule names that
+// rule, an answer of several rules names none, no text shows an accepted
+// form, `exampleIsRight` holds for every diagnosis, and no accepted form is a
+// mistake.
+template <class Diagnose, class ExampleIsRight>
+QString mismatch(const NearMissTable& table, const QList<NearMiss>& made, const QStringList& accepted,
+                 Diagnose diagnose, ExampleIsRight exampleIsRight)
+{
+    if (const QString different = difference(made, table); !different.isEmpty())
+        return different;
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        const std::optional<Diagnosis> found = diagnose(it.key());
+        const QString what = u"\"%1\" (%2)"_s.arg(it.key(), QStringList(it->cbegin(), it->cend()).join(u", "));
+        const QString named = found ? ruleName(found->rule) : u"no rule"_s;
+        if (it->size() != 1) {
+            if (found)
+                return what + u" names "_s + named;
+            continue;
+        }
+        if (named != *it->cbegin())
+            return what + u" names "_s + named;
+        const QString texts = found->headline() + u' ' + found->explanation;
+        if (containsAnyWord(texts, accepted))
+            return what + u" gives an accepted form away: "_s + texts;
+        if (found->hint.isEmpty() || !found->explanation.endsWith(u'.'))
+            return what + u" has no hint or explanation: "_s + texts;
+        if (!exampleIsRight(found->explanation))
+            return what + u" shows a wrong example: "_s + found->explanation;
+    }
+    for (const QString& form : accepted) {
+        if (diagnose(form))
+            return u"the accepted form "_s + form + u" names a rule"_s;
+    }
+    return QString();
+}
+
+// Whether every example "noun → form" is a form that `rightForm` accepts,
+// of a word other than `word` that neither holds it nor is held by it.
+template <class RightForm>
+bool examplesOfOthers(const QString& explanation, const QString& word, RightForm rightForm)
+{
+    const QList<QPair<QString, QString>> examples = examplesIn(explanation);
+    for (const auto& [other, form] : examples) {
+        if (!rightForm(other, form) || related(other, word))
+            return false;
+    }
+    return !examples.isEmpty();
+}
+
+// The rules that the near-misses of every item of the tables name.
+QSet<QString> rulesNamed()
+{
+    QSet<QString> named;
+    auto collect = [&](const NearMissTable& table, auto diagnose) {
+        for (auto it = table.cbegin(); it != table.cend(); ++it) {
+            if (const std::optional<Diagnosis> found = diagnose(it.key()))
+                named.insert(ruleName(found->rule));
+        }
+    };
+    for (int index = 0; index < wordform::nounCount; ++index) {
+        for (int person = 1; person <= 3; ++person) {
+            collect(nounTable(index, person),
+                    [&](const QString& answer) { return wordform::diagnoseNoun(index, person, answer); });
+        }
+    }
+    for (int index = 0; index < wordform::verbCount; ++index)
+        collect(verbTable(index), [&](const QString& answer) { return wordform::diagnoseVerb(index, answer); });
+    for (bool firstPerson : {false, true}) {
+        for (int index = 0; index < rewrite::sentenceCount; ++index) {
+            collect(sentenceTable(index, firstPerson),
+                    [&](const QString& answer) { return rewrite::diagnoseSentence(index, firstPerson, answer); });
+        }
+    }
+    return named;
+}
+
+// What an item of the hand-picked tables is.
+enum class Item { Noun, Verb, Story, FirstPersonStory };
+
+// The diagnosis of an answer to one item.
+std::optional<Diagnosis> diagnose(Item item, int index, int person, const QString& answer)
+{
+    switch (item) {
+    case Item::Noun:
+        return wordform::diagnoseNoun(index, person, answer);
+    case Item::Verb:
+        return wordform::diagnoseVerb(index, answer);
+    case Item::Story:
+    case Item::FirstPersonStory:
+        return rewrite::diagnoseSentence(index, item == Item::FirstPersonStory, answer);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Item)
+
+class TestDiagnosis : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyNounItem_data();
+    void everyNounItem();
+    void everyVerb_data();
+    void everyVerb();
+    void everySentence_data();
+    void everySentence();
+    void everyRuleIsMet();
+
+    void learnerMistakes_data();
+    void learnerMistakes();
+    void noRuleNamed_data();
+    void noRuleNamed();
+    void wholeWords_data();
+    void wholeWords();
+};
+
+void TestDiagnosis::everyNounItem_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("person");
+    for (int index = 0; index < wordform::nounCount; ++index) {
+        for (int person = 1; person <= 3; ++person) {
+            QTest::addRow("%d %s, person %d", index, qPrintable(wordform::noun(index)), person) << index << person;
+        }
+    }
+}
+
+// Every near-miss names its rule, or none where two rules make it; accepted
+// forms are no mistakes; no text shows an accepted form; every example is a
+// right form of another noun for the same person.
+void TestDiagnosis::everyNounItem()
+{
+    QFETCH(int, index);
+    QFETCH(int, person);
+    auto rightForm = [&](const QString& other, const QString& form) {
+        for (int j = 0; j < wordform::nounCount; ++j) {
+            if (wordform::noun(j) == other && wordform::acceptedForms(j, person).contains(form))
+                return true;
+        }
+        return false;
+    };
+    const QString error = mismatch(
+        nounTable(index, person), wordform::nounNearMisses(index, person), wordform::acceptedForms(index, person),
+        [&](const QString& answer) { return wordform::diagnoseNoun(index, person, answer); },
+        [&](const QString& explanation) { return examplesOfOthers(explanation, wordform::noun(index), rightForm); });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestDiagnosis::everyVerb_data()
+{
+    QTest::addColumn<int>("index");
+    for (int index = 0; index < wordform::verbCount; ++index)
+        QTest::addRow("%d %s", index, qPrintable(wordform::verb(index))) << index;
+}
+
+void TestDiagnosis::everyVerb()
+{
+    QFETCH(int, index);
+    auto rightForm = [](const QString& other, const QString& form) {
+        for (int j = 0; j < wordform::verbCount; ++j) {
+            if (wordform::verb(j) == other && wordform::infinitive(j) == form)
+                return true;
+        }
+        return false;
+    };
+    const QString error = mismatch(
+        verbTable(index), wordform::verbNearMisses(index), {wordform::infinitive(index)},
+        [&](const QString& answer) { return wordform::diagnoseVerb(index, answer); },
+        [&](const QString& explanation) { return examplesOfOthers(explanation, wordform::verb(index), rightForm); });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestDiagnosis::everySentence_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("firstPerson");
+    for (bool firstPerson : {false, true}) {
+        for (int index = 0; index < rewrite::sentenceCount; ++index) {
+            QTest::addRow("sentence %d, %s person", index + 1, firstPerson ? "first" : "third") << index << firstPerson;
+        }
+    }
+}
+
+// As for the nouns; an example, where there is one, is the prompt and answer
+// of another sentence of the same person.
+void TestDiagnosis::everySentence()
+{
+    QFETCH(int, index);
+    QFETCH(bool, firstPerson);
+    auto otherSentence = [&](const QString& explanation) {
+        const qsizetype at = explanation.indexOf(u"Compare: "_s);
+        if (at < 0)
+            return true;
+        const QString example = explanation.mid(at + 9).chopped(1);
+        for (int other = 0; other < rewrite::sentenceCount; ++other) {
+            if (example
+                == rewrite::storyPrompt(other, firstPerson) + u" \u2192 "_s + rewrite::storyAnswer(other, firstPerson))
+                return other != index;
+        }
+        return false;
+    };
+    const QString error = mismatch(
+        sentenceTable(index, firstPerson), rewrite::sentenceNearMisses(index, firstPerson),
+        {rewrite::storyAnswer(index, firstPerson)},
+        [&](const QString& typed) { return rewrite::diagnoseSentence(index, firstPerson, typed); }, otherSentence);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+// Taken together, the near-misses of the tables meet every rule of the
+// lesson.
+void TestDiagnosis::everyRuleIsMet()
+{
+    const QSet<QString> named = rulesNamed();
+    for (Rule rule : {Rule::VowelHarmony, Rule::Rounding, Rule::LinkingVowel, Rule::ThirdPerson, Rule::LongFinalVowel,
+                      Rule::StemChange, Rule::Person, Rule::NoEnding, Rule::IkVerb, Rule::InfinitiveEnding,
+                      Rule::IrregularVerb, Rule::Akar, Rule::InfinitiveAfterAkar, Rule::VerbalPrefix, Rule::WordOrder})
+        QVERIFY2(named.contains(ruleName(rule)), qPrintable(ruleName(rule)));
+}
+
+// --------------------------------------------------------- picked by hand
+
+void TestDiagnosis::learnerMistakes_data()
+{
+    QTest::addColumn<Item>("item");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("person");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<QString>("explanation");
+
+    // Nouns: 44 kert, 46 tükör, 33 fül, 0 ablak, 84 ház, 47 autó, 55 szoba,
+    // 152 lecke, 13 bank, 23 has, 25 kanál, 29 híd, 48 ajtó, 151 anya.
+    QTest::newRow("kertom: front word, back ending")
+        << Item::Noun << 44 << 1 << u"kertom"_s << u"Vowel harmony: kert takes front-vowel endings"_s
+        << u"kert has only front vowels, so it takes a front-vowel ending: -em or -öm. The endings -om or -am go "
+           "with back-vowel words. Compare: lift → liftem."_s;
+    QTest::newRow("hidem: híd has back endings without a back vowel")
+        << Item::Noun << 29 << 1 << u"hidem"_s << u"Vowel harmony: híd takes back-vowel endings"_s
+        << u"híd has no back vowel, but it is one of the few such words that take back-vowel endings: -om or -am. "
+           "The endings -em or -öm go with front-vowel words. Compare: ház → házam."_s;
+    QTest::newRow("fürdőkádje: the last part decides")
+        << Item::Noun << 90 << 3 << u"fürdőkádje"_s << u"Vowel harmony: fürdőkád takes back-vowel endings"_s
+        << u"fürdőkád has both back and front vowels, and here the last one, á, decides, so it takes a back-vowel "
+           "ending: -a or -ja. The endings -e or -je go with front-vowel words. Compare: bank → bankja."_s;
+    QTest::newRow("kertöm: rounding without a rounded vowel")
+        << Item::Noun << 44 << 1 << u"kertöm"_s << u"Rounding: the last vowel of kert is not rounded"_s
+        << u"Of the front-vowel endings, -öm goes with words whose last vowel is ö, ő, ü or ű, and -em with the "
+           "others. The last vowel of kert is e. Compare: lift → liftem."_s;
+    QTest::newRow("tükröd → tükred: the rounded vowel asks for ö")
+        << Item::Noun << 46 << 2 << u"tükred"_s << u"Rounding: the last vowel of tükör is rounded"_s
+        << u"Of the front-vowel endings, -öd goes with words whose last vowel is ö, ő, ü or ű, and -ed with the "
+           "others. The last vowel of tükör is ö. Compare: gyümölcs → gyümölcsöd."_s;
+    QTest::newRow("fülöm: fül is an exception")
+        << Item::Noun << 33 << 1 << u"fülöm"_s << u"Rounding: fül is an exception among words with ü"_s
+        << u"Words whose last vowel is ö, ő, ü or ű mostly take -öm, but a few, such as fül, take -em: learn them "
+           "with their ending. Compare: könyv → könyvem."_s;
+    QTest::newRow("ablakam: ablak links with o")
+        << Item::Noun << 0 << 1 << u"ablakam"_s << u"Linking vowel: ablak does not link with a"_s
+        << u"Most back-vowel nouns link the ending with o (-om). A smaller group, such as ágy and has, links with a, "
+           "and ablak is not one of them. Compare: arc → arcom."_s;
+    QTest::newRow("házod: ház links with a")
+        << Item::Noun << 84 << 2 << u"házod"_s << u"Linking vowel: ház links with a"_s
+        << u"Most back-vowel nouns link the ending with o, but a smaller group links with a (-ad). ház belongs to "
+           "it, so learn it with its ending. Compare: könyvtár → könyvtárad."_s;
+    QTest::newRow("ablakm: no linking vowel after a consonant")
+        << Item::Noun << 0 << 1 << u"ablakm"_s << u"Linking vowel: ablak needs a linking vowel before -m"_s
+        << u"ablak ends in a consonant, so a linking vowel (o, a, e or ö) comes before -m. Only nouns that end in a "
+           "vowel take -m directly. Compare: arc → arcom."_s;
+    QTest::newRow("autóom: a linking vowel after a vowel")
+        << Item::Noun << 47 << 1 << u"autóom"_s << u"Linking vowel: autó ends in a vowel"_s
+        << u"autó ends in a vowel, so the ending follows it directly. A linking vowel comes only after a "
+           "consonant. Compare: folyó → folyóm."_s;
+    QTest::newRow("bankja → banka: bank takes j")
+        << Item::Noun << 13 << 3 << u"banka"_s << u"Third person: bank takes the ending with j"_s
+        << u"After most consonants, some nouns take -a or -e for 'his or her' and others -ja or -je, so each noun "
+           "is learnt with its ending. bank takes the one with j. Compare: fiók → fiókja."_s;
+    QTest::newRow("hasja: no j after s")
+        << Item::Noun << 23 << 3 << u"hasja"_s << u"Third person: has ends in s, so the ending has no j"_s
+        << u"After s, sz, z, zs, c, cs, j, ly, gy or ny the ending for 'his or her' has no j: -a or -e. has ends in "
+           "s. Compare: ház → háza."_s;
+    QTest::newRow("autóa: j after a vowel")
+        << Item::Noun << 47 << 3 << u"autóa"_s << u"Third person: autó ends in a vowel, so the ending has j"_s
+        << u"autó ends in a vowel, and after a vowel the ending for 'his or her' always has j: -ja or -je. "
+           "Compare: folyó → folyója."_s;
+    QTest::newRow("szobam: the final a not lengthened")
+        << Item::Noun << 55 << 1 << u"szobam"_s << u"Long final vowel: the final a of szoba gets long"_s
+        << u"A final a or e becomes á or é when an ending follows; other final vowels stay as they are. Compare: "
+           "tea → teám."_s;
+    QTest::newRow("leckeje: the final e not lengthened")
+        << Item::Noun << 152 << 3 << u"leckeje"_s << u"Long final vowel: the final e of lecke gets long"_s
+        << u"A final a or e becomes á or é when an ending follows; other final vowels stay as they are. Compare: "
+           "zsemle → zsemléje."_s;
+    QTest::newRow("kanálam: kanál shortens its á")
+        << Item::Noun << 25 << 1 << u"kanálam"_s << u"Stem change: kanál shortens its á"_s
+        << u"kanál shortens its long á when an ending follows, as a few nouns do. Compare: pohár → poharam."_s;
+    QTest::newRow("tüköröm: tükör loses a vowel")
+        << Item::Noun << 46 << 1 << u"tüköröm"_s << u"Stem change: tükör loses a vowel"_s
+        << u"tükör loses the vowel of its last syllable when an ending that begins with a vowel follows, as a few "
+           "nouns do. Compare: étterem → éttermem."_s;
+    QTest::newRow("hídad: the long í only for his or her")
+        << Item::Noun << 29 << 2 << u"hídad"_s << u"Stem change: híd shortens its í"_s
+        << u"híd shortens its long í before the endings for 'my' and 'your' (not for 'his or her'), as a few nouns "
+           "do. Compare: út → utad."_s;
+    QTest::newRow("ajtója: ajtó changes its final vowel")
+        << Item::Noun << 48 << 3 << u"ajtója"_s << u"Stem change: ajtó changes its final ó"_s
+        << u"Before the ending for 'his or her', ajtó changes its final vowel, as a few nouns do. Compare: idő → "
+           "ideje."_s;
+    QTest::newRow("anyája: anya drops its final a")
+        << Item::Noun << 151 << 3 << u"anyája"_s << u"Stem change: anya drops its final a"_s
+        << u"anya drops its final a before the ending for 'his or her', unlike the other nouns in a, which "
+           "lengthen it. Compare: előszoba → előszobája."_s;
+    QTest::newRow("ablakod in 1a: the ending of another person")
+        << Item::Noun << 0 << 1 << u"ablakod"_s << u"Person: that is the ending for 'your', not 'my'"_s
+        << u"The ending tells whose thing it is: one in -m means 'my', one in -d 'your', and -a, -ja, -e or -je "
+           "'his or her'. This item asks for 'my'. Compare: arc → arcom."_s;
+    QTest::newRow("ablak as given, typed with blanks")
+        << Item::Noun << 0 << 3 << u"  ablak "_s << u"No ending: ablak needs the ending for 'his or her'"_s
+        << u"The answer is ablak as it was given, without an ending. For 'his or her' it takes one of -a, -ja, -e "
+           "or -je. Compare: arc → arca."_s;
+
+    // Verbs: 1 dolgozik, 0 tanul, 9 tanít, 14 segít, 11 eszik, 5 megy, 8 van.
+    QTest::newRow("dolgozikni: -ik stays")
+        << Item::Verb << 1 << 0 << u"dolgozikni"_s << u"-ik verb: dolgozik drops its -ik"_s
+        << u"-ik is the ending of the present tense for 'he or she', not part of the stem, so it comes off before "
+           "the infinitive ending. Compare: befejeződik → befejeződni."_s;
+    QTest::newRow("eszikni: -ik stays on an irregular verb")
+        << Item::Verb << 11 << 0 << u"eszikni"_s << u"-ik verb: eszik drops its -ik"_s
+        << u"-ik is the ending of the present tense for 'he or she', not part of the stem, so it comes off before "
+           "the infinitive ending. eszik also has an irregular infinitive. Compare: működik → működni."_s;
+    QTest::newRow("tanítni: the linking vowel left out")
+        << Item::Verb << 9 << 0 << u"tanítni"_s << u"Infinitive ending: tanít takes a linking vowel"_s
+        << u"After -ít, and after most stems that end in two different consonants, the infinitive puts a linking "
+           "vowel before -ni: a after back vowels, e after front vowels. Compare: segít → segíteni."_s;
+    QTest::newRow("segítani: the linking vowel of the other group")
+        << Item::Verb << 14 << 0 << u"segítani"_s << u"Infinitive ending: the vowels of segít pick a or e"_s
+        << u"The linking vowel before -ni follows vowel harmony: a after back vowels (a, á, o, ó, u, ú), e after "
+           "front vowels. Compare: tetszik → tetszeni."_s;
+    QTest::newRow("tanulani: a linking vowel too many")
+        << Item::Verb << 0 << 0 << u"tanulani"_s << u"Infinitive ending: tanul takes no linking vowel"_s
+        << u"Most verbs add -ni straight to the stem. A linking vowel comes before it only after -ít and after most "
+           "stems that end in two different consonants, as in készít → készíteni. Compare: főz → főzni."_s;
+    QTest::newRow("eszni: irregular")
+        << Item::Verb << 11 << 0 << u"eszni"_s << u"Irregular verb: eszik has an irregular infinitive"_s
+        << u"eszik does not simply add -ni to its stem: its infinitive is irregular and has to be learnt. Other "
+           "verbs like it: vesz → venni, iszik → inni."_s;
+    QTest::newRow("vanni: irregular")
+        << Item::Verb << 8 << 0 << u"vanni"_s << u"Irregular verb: van has an irregular infinitive"_s
+        << u"van does not simply add -ni to its stem: its infinitive is irregular and has to be learnt. Other verbs "
+           "like it: eszik → enni, vesz → venni."_s;
+    QTest::newRow("megy as given")
+        << Item::Verb << 5 << 0 << u" megy"_s << u"No ending: megy needs the infinitive ending"_s
+        << u"The answer is megy as it was given. Its infinitive is irregular and has to be learnt. Compare: van → "
+           "lenni."_s;
+
+    // The story, by sentence index 0..11.
+    QTest::newRow("sentence 12: akar for akarnak")
+        << Item::Story << 11 << 0 << u"Együtt akar moziba menni"_s << u"akar: make akar agree with mennek"_s
+        << u"akar takes the person of the verb it stands for: mennek is the form for 'they', so akar needs its "
+           "'they' form too. Compare: korán kel fel → korán akar felkelni."_s;
+    QTest::newRow("sentence 12 typed small, with double blanks")
+        << Item::Story << 11 << 0 << u"együtt  akar moziba   menni "_s << u"akar: make akar agree with mennek"_s
+        << u"akar takes the person of the verb it stands for: mennek is the form for 'they', so akar needs its "
+           "'they' form too. Compare: korán kel fel → korán akar felkelni."_s;
+    QTest::newRow("sentence 9: akar left out")
+        << Item::FirstPersonStory << 8 << 0 << u"haza menni"_s << u"akar: the sentence still needs akar"_s
+        << u"Each phrase of this exercise is rewritten with the modal verb akar (want) and the infinitive of its "
+           "verb. Compare: nem maradok otthon → nem akarok otthon maradni."_s;
+    QTest::newRow("sentence 3: the finite verb after akar")
+        << Item::Story << 2 << 0 << u"három levelet akar ír"_s
+        << u"Infinitive after akar: the other verb takes its -ni form"_s
+        << u"With akar the other verb stands in the infinitive, the form in -ni, and only akar shows the person. "
+           "Compare: nem ebédel → Nem akar ebédelni."_s;
+    QTest::newRow("sentence 4: the prefix kept and the verb finite")
+        << Item::FirstPersonStory << 3 << 0 << u"le akarok megyek"_s
+        << u"Infinitive after akar: the other verb takes its -ni form"_s
+        << u"With akar the other verb stands in the infinitive, the form in -ni, and only akar shows the person. "
+           "Compare: nem ebédelek → Nem akarok ebédelni."_s;
+    QTest::newRow("sentence 4: the prefix joined to the infinitive")
+        << Item::Story << 3 << 0 << u"akar lemenni"_s << u"Verbal prefix: the prefix le stands in front of akar here"_s
+        << u"When no word before the verb is stressed, a prefix such as le leaves its verb and stands in front of "
+           "akar. Joining it to the infinitive is good Hungarian too, but it stresses the word before akar; this "
+           "exercise asks for the prefix in front. Compare: hazamegy → haza akar menni."_s;
+    QTest::newRow("sentence 1: the prefix before akar")
+        << Item::Story << 0 << 0 << u"korán fel akar kelni"_s
+        << u"Verbal prefix: the prefix fel stays on the infinitive here"_s
+        << u"Here korán stands stressed right before akar, so the prefix fel stays joined to the infinitive. "
+           "Putting fel in front of akar is good Hungarian too, but then korán loses that stress; this exercise "
+           "keeps the prefix on the infinitive. Compare: lemegy → le akar menni."_s;
+    QTest::newRow("sentence 1: akar after the infinitive")
+        << Item::Story << 0 << 0 << u"korán felkelni akar"_s << u"Word order: akar takes the place of kel"_s
+        << u"This exercise puts akar where the verb of the prompt stands, and the infinitive after it. Other "
+           "orders can be good Hungarian too, but they stress a different word. Compare: pontosan érkezik az "
+           "irodába → Pontosan akar az irodába érkezni."_s;
+    QTest::newRow("sentence 11: akar first")
+        << Item::FirstPersonStory << 10 << 0 << u"akarok telefonálni"_s
+        << u"Word order: the infinitive comes first here"_s
+        << u"When the prompt is the verb alone, this exercise's sentence begins with the infinitive, and akarok "
+           "follows it. Putting akarok first is good Hungarian too, with a different stress, but this exercise "
+           "asks for the infinitive first."_s;
+}
+
+void TestDiagnosis::learnerMistakes()
+{
+    QFETCH(Item, item);
+    QFETCH(int, index);
+    QFETCH(int, person);
+    QFETCH(QString, answer);
+    QFETCH(QString, headline);
+    QFETCH(QString, explanation);
+    const std::optional<Diagnosis> found = diagnose(item, index, person, answer);
+    QVERIFY(found);
+    QCOMPARE(found->headline(), headline);
+    QCOMPARE(found->explanation, explanation);
+}
+
+void TestDiagnosis::noRuleNamed_data()
+{
+    QTest::addColumn<Item>("item");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("person");
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("fotelem, the second form") << Item::Noun << 15 << 1 << u"fotelem"_s;
+    QTest::newRow("virága, the second form") << Item::Noun << 81 << 3 << u"virága"_s;
+    QTest::newRow("pulóverje, the second form") << Item::Noun << 101 << 3 << u"pulóverje"_s;
+    QTest::newRow("ablakom, the right form") << Item::Noun << 0 << 1 << u"ablakom"_s;
+    QTest::newRow("fotelam: linking vowel or vowel harmony") << Item::Noun << 15 << 1 << u"fotelam"_s;
+    QTest::newRow("fotelöd: vowel harmony or rounding") << Item::Noun << 15 << 2 << u"fotelöd"_s;
+    QTest::newRow("anya for anyja: no ending or third person") << Item::Noun << 151 << 3 << u"anya"_s;
+    QTest::newRow("ablakat: no rule") << Item::Noun << 0 << 1 << u"ablakat"_s;
+    QTest::newRow("Ablakom: only the case") << Item::Noun << 0 << 1 << u"Ablakom"_s;
+    QTest::newRow("empty noun answer") << Item::Noun << 0 << 1 << QString();
+    QTest::newRow("noun outside the table") << Item::Noun << 155 << 1 << u"ablak"_s;
+    QTest::newRow("person outside 1 to 3") << Item::Noun << 0 << 4 << u"ablak"_s;
+    QTest::newRow("tanulni, the right form") << Item::Verb << 0 << 0 << u"tanulni"_s;
+    QTest::newRow("lennni: no rule") << Item::Verb << 8 << 0 << u"lennni"_s;
+    QTest::newRow("eszani: no rule for an irregular verb") << Item::Verb << 11 << 0 << u"eszani"_s;
+    QTest::newRow("verb outside the table") << Item::Verb << 74 << 0 << u"tanul"_s;
+    QTest::newRow("sentence 1 right") << Item::Story << 0 << 0 << u"korán akar felkelni"_s;
+    QTest::newRow("sentence 2 typed small is right") << Item::Story << 1 << 0 << u"pontosan akar az irodába érkezni"_s;
+    QTest::newRow("the prompt unchanged") << Item::Story << 2 << 0 << u"három levelet ír"_s;
+    QTest::newRow("sentence outside the story") << Item::Story << 12 << 0 << u"akar"_s;
+}
+
+void TestDiagnosis::noRuleNamed()
+{
+    QFETCH(Item, item);
+    QFETCH(int, index);
+    QFETCH(int, person);
+    QFETCH(QString, answer);
+    const std::optional<Diagnosis> found = diagnose(item, index, person, answer);
+    QVERIFY2(!found, found ? qPrintable(found->headline()) : "");
+}
+
+void TestDiagnosis::wholeWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<bool>("contains");
+
+    QTest::newRow("alone") << u"kertem"_s << u"kertem"_s << true;
+    QTest::newRow("before a full stop") << u"Compare: kert → kertem."_s << u"kertem"_s << true;
+    QTest::newRow("capital letter") << u"Kertem is it."_s << u"kertem"_s << true;
+    QTest::newRow("inside a longer word") << u"kertemben"_s << u"kertem"_s << false;
+    QTest::newRow("end of a longer word") << u"előszobám"_s << u"szobám"_s << false;
+    QTest::newRow("accented letter after it") << u"terem\u00E9"_s << u"terem"_s << false;
+    QTest::newRow("a later occurrence counts") << u"termem, terem"_s << u"terem"_s << true;
+    QTest::newRow("a phrase") << u"then: le akar menni."_s << u"le akar menni"_s << true;
+    QTest::newRow("a phrase inside a longer one") << u"haza akar menni"_s << u"a akar menni"_s << false;
+    QTest::newRow("empty phrase") << u"text"_s << QString() << false;
+}
+
+void TestDiagnosis::wholeWords()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, phrase);
+    QFETCH(bool, contains);
+    QCOMPARE(containsWord(text, phrase), contains);
+}
+
+QTEST_GUILESS_MAIN(TestDiagnosis)
+#include "tst_diagnosis.moc"
