@@ -18,3 +18,6 @@ brelo_install_missing() {
 }
 
 BRELO_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev fonts-liberation fonts-dejavu-core)
+# The display servers of the tests: Xvfb with the fluxbox window manager
+# (xprop and xrandr set up its desktop), and weston with Qt's Wayland plugin.
+BRELO_DISPLAY_PACKAGES=(xvfb fluxbox x11-utils x11-xserver-utils weston qt6-wayland)
