@@ -1,5 +1,6 @@
 #include "app/drillwindow.h"
 
+#include "app/desktop.h"
 #include "app/fonts.h"
 #include "app/placement.h"
 #include "app/program.h"
@@ -32,6 +33,13 @@ DrillWindow::DrillWindow(Program& program, const QString& name, int width, int h
         mnuOntop_->setChecked(!mnuOntop_->isChecked());
         toggleOnTop(this, mnuOntop_);
     });
+    if (isNativeWayland()) {
+        // The compositor alone decides what stays on top: the item would
+        // show a check mark that does nothing.
+        mnuOntop_->setEnabled(false);
+        mnuOntop_->setToolTip(QStringLiteral("Wayland does not let a program keep its windows on top of others."));
+        options->setToolTipsVisible(true);
+    }
 
     // Made before the client area is sized, so that the window grows by the
     // status line and the client area keeps its size.
@@ -101,7 +109,8 @@ void DrillWindow::setProgress(int value, int maximum)
 void DrillWindow::beginLoad()
 {
     centerOnScreen(this);
-    toggleOnTop(this, mnuOntop_);
+    if (!isNativeWayland())
+        toggleOnTop(this, mnuOntop_);
     SharedValues& shared = program().shared();
     setMessages(shared);
     shared.windowTitle += QStringLiteral(" 9. lecke");

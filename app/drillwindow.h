@@ -9,10 +9,11 @@ class QProgressBar;
 
 namespace brelo {
 
-// What the two drill windows share: the "&Options" menu with "On&Top", the
-// first steps of their load, and the status line under the client area that
-// tells how far the run is, which rule the last wrong answer broke (or what
-// kind of mistake it was), and the run's summary at the end.
+// What the two drill windows share: the "&Options" menu with "On&Top"
+// (disabled on native Wayland, where it cannot work), the first steps of
+// their load, and the status line under the client area that tells how far
+// the run is, which rule the last wrong answer broke (or what kind of mistake
+// it was), and the run's summary at the end.
 class DrillWindow : public FormWindow {
     Q_OBJECT
 public:
@@ -24,8 +25,9 @@ public:
     QProgressBar* statusProgress() const { return statusProgress_; }
 
 protected:
-    // Centres the window, puts it on top (checking "On&Top"), resets the
-    // shared texts and appends the lesson to the caption base.
+    // Centres the window, puts it on top (checking "On&Top") where the
+    // platform lets it, resets the shared texts and appends the lesson to
+    // the caption base.
     void beginLoad();
 
     // Shows `text` in the status line; `full` (default: the text itself) is

@@ -1,7 +1,7 @@
 #include "app/hatter.h"
 
+#include "app/placement.h"
 #include "app/twips.h"
-
 
 namespace brelo {
 
@@ -10,8 +10,9 @@ Hatter::Hatter(Program& program)
 {
     setWindowTitle(QStringLiteral("   B R E L O  !"));
     setClientColor(bgrColor(0x00E0E0E0));
-    // Where the window goes when the learner restores it from maximised.
-    setGeometry(twRect(1665, 1710, 7710, 5940));
+    // Where the window goes when the learner restores it from maximised;
+    // being there, it is maximised on the primary screen.
+    setGeometry(onPrimaryScreen(twRect(1665, 1710, 7710, 5940)));
 }
 
 } // namespace brelo

@@ -1,3 +1,4 @@
+#include "app/desktop.h"
 #include "app/feedback.h"
 #include "app/program.h"
 #include "app/randomsource.h"
@@ -7,10 +8,9 @@
 
 int main(int argc, char* argv[])
 {
+    brelo::choosePlatform();
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("brelo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Brelo"));
-    QApplication::setDesktopFileName(QStringLiteral("org.example.brelo"));
+    brelo::setDesktopIdentity();
 
     brelo::BoxFeedback feedback;
     brelo::RandomSource random;

@@ -15,13 +15,24 @@ QPointF centeredPosition(QSizeF screen, QSizeF window)
     return QPointF((screen.width() - window.width()) / 2.0, (screen.height() - window.height()) / 2.0);
 }
 
+QPointF centeredPosition(const QRectF& screen, QSizeF window)
+{
+    return screen.topLeft() + centeredPosition(screen.size(), window);
+}
+
 void centerOnScreen(QWidget* window)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QPointF corner = centeredPosition(screen->size(), window->size());
+    const QPointF corner = centeredPosition(QRectF(screen->geometry()), window->size());
     window->move(int(std::floor(corner.x())), int(std::floor(corner.y())));
+}
+
+QRect onPrimaryScreen(const QRect& relative)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? relative.translated(screen->geometry().topLeft()) : relative;
 }
 
 bool staysOnTop(const QWidget* window)

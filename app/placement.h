@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRect>
 #include <QSizeF>
 
 class QAction;
@@ -12,9 +13,16 @@ namespace brelo {
 // screen of `screen` size. Computed in floating point and not clamped: a
 // window larger than the screen gets a negative left or top.
 QPointF centeredPosition(QSizeF screen, QSizeF window);
+// The same corner on the desktop, for a screen at `screen` (its geometry
+// among all monitors, which need not start at 0, 0).
+QPointF centeredPosition(const QRectF& screen, QSizeF window);
 
 // Moves `window` to the middle of the primary screen without changing its size.
 void centerOnScreen(QWidget* window);
+
+// Where a rectangle given relative to the primary screen's top left corner
+// lies on the desktop.
+QRect onPrimaryScreen(const QRect& relative);
 
 // Switches the stay-on-top state of a top-level window without moving,
 // resizing or hiding it.

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/alap.h"
+#include "app/desktop.h"
 #include "app/fonts.h"
 #include "app/feedback.h"
 #include "app/hatter.h"
@@ -85,7 +86,10 @@ Window* Program::showWindow(QPointer<Window>& slot)
         adopt(slot, new Window(*this))->load();
     slot->show();
     slot->raise();
-    slot->activateWindow();
+    // A Wayland compositor decides itself which window is active; newer
+    // versions of Qt answer the request there with a warning.
+    if (!isNativeWayland())
+        slot->activateWindow();
     return slot;
 }
 

@@ -27,6 +27,7 @@
 // The latency mode prints "key value" lines for brelo_bench to read.
 
 #include "app/alap.h"
+#include "app/desktop.h"
 #include "app/feedback.h"
 #include "app/program.h"
 #include "app/randomsource.h"
@@ -540,10 +541,9 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // From here on as in main.
+    choosePlatform();
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("brelo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Brelo"));
-    QApplication::setDesktopFileName(QStringLiteral("org.example.brelo"));
+    setDesktopIdentity();
 
     // After the names: they decide where settings would be looked for.
     if (!recordFolder.isEmpty())

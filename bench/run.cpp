@@ -26,7 +26,10 @@
 // default 30); --raw also prints every run's figures.
 //
 // The children run with QT_QPA_PLATFORM=offscreen unless the environment sets
-// a platform or has a display, and all on one processor.
+// a platform or has a display (then both on the platform the program would
+// choose), and all on one processor.
+
+#include "app/desktop.h"
 
 #include <ftw.h>
 #include <sched.h>
@@ -327,6 +330,10 @@ int main(int argc, char* argv[])
                          (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
     if ((!platform || !*platform) && !display)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    else
+        // The program's own choice, for the bare window too, so that both
+        // run on the same platform.
+        brelo::choosePlatform();
     platform = std::getenv("QT_QPA_PLATFORM");
     std::printf("%s\n", machine().c_str());
     std::printf("Qt platform of the start-up and memory runs: %s; %d rounds on processor %d\n",

@@ -25,6 +25,8 @@ check_tree() {
     desktop-file-validate "$root/usr/share/applications/$id.desktop"
     appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
     grep -q '^Categories=Education;Languages;$' "$root/usr/share/applications/$id.desktop"
+    # The window class the program's windows carry, for the taskbar to group them under the entry.
+    grep -q "^StartupWMClass=$id\$" "$root/usr/share/applications/$id.desktop"
     file --brief "$root/usr/share/icons/hicolor/48x48/apps/$id.png" | grep -q '48 x 48'
     # The installed program starts and keeps running until it is stopped.
     local status=0
@@ -40,7 +42,7 @@ deb=$(ls "$scratch"/package/brelo_*.deb)
 dpkg-deb -x "$deb" "$scratch/unpacked"
 check_tree "$scratch/unpacked"
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
+for package in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins qt6-wayland; do
     grep -q "$package" <<<"$depends" || { echo "package does not depend on $package"; exit 1; }
 done
 echo "install and package: ok"

@@ -1,0 +1,123 @@
+// The program as a native Wayland client, on the platform it chooses
+// itself: the way from the splash window to "&End" without a single Qt
+// warning, and an honest "On&Top". Run by with_server.sh wayland, which also
+// fails the run on anything written to standard error.
+
+#include "support.h"
+
+#include "app/desktop.h"
+#include "app/drillwindow.h"
+#include "app/picturebutton.h"
+#include "app/placement.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QRegularExpression>
+
+using namespace brelo;
+using test::Run;
+
+namespace {
+
+// Generous: the compositor answers between other work on a loaded machine.
+constexpr int patienceMs = 30000;
+
+bool exposed(QWidget* window)
+{
+    return window && QTest::qWaitForWindowExposed(window, patienceMs);
+}
+
+} // namespace
+
+class TestWaylandDesktop : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void fromSplashToEnd();
+    void onTopCannotBeChosen_data();
+    void onTopCannotBeChosen();
+};
+
+void TestWaylandDesktop::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+    QVERIFY(isNativeWayland());
+}
+
+void TestWaylandDesktop::init()
+{
+    // Any warning at all fails the test that caused it.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
+
+void TestWaylandDesktop::fromSplashToEnd()
+{
+    Run run;
+    run.program.start();
+    QVERIFY(exposed(run.program.sobre()));
+
+    // The splash window's own timer brings the chooser and the background.
+    QTRY_VERIFY_WITH_TIMEOUT(run.program.alap() != nullptr, patienceMs);
+    QVERIFY(!run.program.sobre());
+    QVERIFY(exposed(run.program.alap()));
+    QVERIFY(exposed(run.program.hatter()));
+    QTRY_VERIFY_WITH_TIMEOUT(run.program.hatter()->isMaximized(), patienceMs);
+
+    QTest::mouseClick(run.program.alap()->exerciseButton(1), Qt::LeftButton);
+    B09d1* drill = run.program.b09d1();
+    QVERIFY(exposed(drill));
+    QCOMPARE(drill->windowTitle(), QStringLiteral("  Brelo! 9. lecke: 1a."));
+    QVERIFY(test::press(drill, "Command1")); // "&Start"
+    QVERIFY(test::press(drill, "Command3")); // "&Exit"
+    QVERIFY(!run.program.b09d1());
+
+    QVERIFY(exposed(run.program.alap()));
+    QTest::mouseClick(run.program.alap()->endButton(), Qt::LeftButton);
+    QVERIFY(run.quitCalled);
+    QVERIFY(run.program.hasEnded());
+    QVERIFY(!run.program.hatter());
+    QVERIFY(!run.program.alap());
+}
+
+void TestWaylandDesktop::onTopCannotBeChosen_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("word forms") << 1;
+    QTest::newRow("story") << 6;
+}
+
+void TestWaylandDesktop::onTopCannotBeChosen()
+{
+    QFETCH(int, code);
+    Run run;
+    QTest::mouseClick(run.toChooser()->exerciseButton(code), Qt::LeftButton);
+    DrillWindow* drill = code == exercise::rewrite ? static_cast<DrillWindow*>(run.program.b09d4())
+                                                   : static_cast<DrillWindow*>(run.program.b09d1());
+    QVERIFY(exposed(drill));
+
+    QAction* onTop = drill->onTopItem();
+    QVERIFY(!onTop->isEnabled());
+    QVERIFY(!onTop->isChecked());
+    QVERIFY(!staysOnTop(drill));
+    QVERIFY(onTop->toolTip().contains(QLatin1String("Wayland")));
+    // A menu shows the tooltips of its items only when asked to.
+    const auto menus = drill->findChildren<QMenu*>(QStringLiteral("mnuOptions"));
+    QCOMPARE(menus.size(), 1);
+    QVERIFY(menus.first()->toolTipsVisible());
+    // A click on the disabled item changes nothing.
+    onTop->trigger();
+    QVERIFY(!onTop->isChecked());
+    QVERIFY(!staysOnTop(drill));
+}
+
+int main(int argc, char* argv[])
+{
+    choosePlatform();
+    QApplication application(argc, argv);
+    setDesktopIdentity();
+    TestWaylandDesktop test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_waylanddesktop.moc"

@@ -1,0 +1,562 @@
+// The program on a real X server with a window manager, as the window
+// manager sees it: titles, stay-on-top state, allowed actions, maximised
+// state and where the windows are, on a desktop of two monitors whose
+// primary one does not start at 0, 0. Run by with_server.sh x11.
+
+#include "support.h"
+
+#include "app/desktop.h"
+#include "app/drillwindow.h"
+#include "app/picturebox.h"
+#include "app/picturebutton.h"
+#include "app/placement.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace brelo;
+using test::Run;
+
+namespace {
+
+// Generous: the window manager answers between other work on a loaded machine.
+constexpr int patienceMs = 30000;
+
+// What another X client sees of the windows, read from the server over a
+// connection of its own, as a pager or xprop would.
+class WindowManagerView {
+public:
+    WindowManagerView()
+    {
+        int screenNumber = 0;
+        connection_ = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(connection_))
+            return;
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+        for (int i = 0; i < screenNumber && screens.rem; ++i)
+            xcb_screen_next(&screens);
+        root_ = screens.data->root;
+    }
+    ~WindowManagerView() { xcb_disconnect(connection_); }
+    WindowManagerView(const WindowManagerView&) = delete;
+    WindowManagerView& operator=(const WindowManagerView&) = delete;
+
+    bool isConnected() const { return root_ != XCB_NONE; }
+
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return atom;
+    }
+
+    QString atomName(xcb_atom_t atom)
+    {
+        xcb_get_atom_name_reply_t* reply =
+            xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr);
+        QString name;
+        if (reply)
+            name = QString::fromLatin1(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
+        std::free(reply);
+        return name;
+    }
+
+    // The bytes of a property, empty when the window lacks it.
+    QByteArray property(xcb_window_t window, const char* name)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
+            nullptr);
+        QByteArray value;
+        if (reply)
+            value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        std::free(reply);
+        return value;
+    }
+
+    QString text(xcb_window_t window, const char* name) { return QString::fromUtf8(property(window, name)); }
+
+    QList<quint32> numbers(xcb_window_t window, const char* name)
+    {
+        const QByteArray bytes = property(window, name);
+        QList<quint32> values(bytes.size() / 4);
+        std::memcpy(values.data(), bytes.constData(), size_t(values.size()) * 4);
+        return values;
+    }
+
+    QStringList atomNames(xcb_window_t window, const char* name)
+    {
+        QStringList names;
+        for (quint32 value : numbers(window, name))
+            names.append(atomName(value));
+        return names;
+    }
+
+    bool hasWindowManager() { return !property(root_, "_NET_SUPPORTING_WM_CHECK").isEmpty(); }
+
+    // The window manager has taken the window in: it maps it (WM_STATE)
+    // and says what the learner may do with it.
+    bool manages(xcb_window_t window)
+    {
+        return !property(window, "WM_STATE").isEmpty() && !property(window, "_NET_WM_ALLOWED_ACTIONS").isEmpty();
+    }
+
+    bool hasState(xcb_window_t window, const char* state)
+    {
+        return atomNames(window, "_NET_WM_STATE").contains(QLatin1String(state));
+    }
+    bool isMaximised(xcb_window_t window)
+    {
+        return hasState(window, "_NET_WM_STATE_MAXIMIZED_VERT") && hasState(window, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    }
+    bool allows(xcb_window_t window, const char* action)
+    {
+        return atomNames(window, "_NET_WM_ALLOWED_ACTIONS").contains(QLatin1String(action));
+    }
+
+    // The client area on the desktop.
+    QRect clientGeometry(xcb_window_t window)
+    {
+        xcb_get_geometry_reply_t* size =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+        xcb_translate_coordinates_reply_t* corner = xcb_translate_coordinates_reply(
+            connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr);
+        QRect geometry;
+        if (size && corner)
+            geometry = QRect(corner->dst_x, corner->dst_y, size->width, size->height);
+        std::free(size);
+        std::free(corner);
+        return geometry;
+    }
+
+    // How far the window manager's frame reaches beyond the client area on
+    // each side (left, right, top, bottom).
+    QMargins frameExtents(xcb_window_t window)
+    {
+        const QList<quint32> extents = numbers(window, "_NET_FRAME_EXTENTS");
+        return extents.size() == 4 ? QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]))
+                                   : QMargins();
+    }
+
+    // Whether the server stacks `upper` above `lower`: compares the
+    // windows' frames among the root window's children, which the server
+    // lists from bottom to top.
+    bool stacksAbove(xcb_window_t upper, xcb_window_t lower)
+    {
+        const QList<xcb_window_t> order = children(root_);
+        const qsizetype up = order.indexOf(topLevel(upper));
+        const qsizetype low = order.indexOf(topLevel(lower));
+        return up >= 0 && low >= 0 && up > low;
+    }
+
+    // What a taskbar does when the learner picks a window: asks the window
+    // manager to activate it (and so to bring it to the front).
+    void activate(xcb_window_t window)
+    {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom("_NET_ACTIVE_WINDOW");
+        message.data.data32[0] = 2; // from a pager, not from the program
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(connection_);
+    }
+    bool isActive(xcb_window_t window)
+    {
+        const QList<quint32> active = numbers(root_, "_NET_ACTIVE_WINDOW");
+        return !active.isEmpty() && active.first() == window;
+    }
+
+    // The managed windows of a process.
+    QList<xcb_window_t> windowsOf(qint64 pid)
+    {
+        QList<xcb_window_t> found;
+        for (quint32 window : numbers(root_, "_NET_CLIENT_LIST")) {
+            const QList<quint32> owner = numbers(window, "_NET_WM_PID");
+            if (!owner.isEmpty() && owner.first() == pid)
+                found.append(window);
+        }
+        return found;
+    }
+
+private:
+    QList<xcb_window_t> children(xcb_window_t window)
+    {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+        QList<xcb_window_t> found;
+        if (tree) {
+            const xcb_window_t* first = xcb_query_tree_children(tree);
+            found = QList<xcb_window_t>(first, first + xcb_query_tree_children_length(tree));
+        }
+        std::free(tree);
+        return found;
+    }
+    // The child of the root window that holds `window`: the frame the
+    // window manager put around it.
+    xcb_window_t topLevel(xcb_window_t window)
+    {
+        for (;;) {
+            xcb_query_tree_reply_t* tree =
+                xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+            const xcb_window_t parent = tree ? tree->parent : XCB_NONE;
+            std::free(tree);
+            if (parent == root_ || parent == XCB_NONE)
+                return window;
+            window = parent;
+        }
+    }
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_NONE;
+};
+
+QString describe(const QRect& area)
+{
+    return QStringLiteral("client area %1 x %2 at %3, %4 on a primary monitor at %5, %6")
+        .arg(area.width())
+        .arg(area.height())
+        .arg(area.x())
+        .arg(area.y())
+        .arg(QGuiApplication::primaryScreen()->geometry().x())
+        .arg(QGuiApplication::primaryScreen()->geometry().y());
+}
+
+// The windows that a test brings up, one kind per row of a table.
+enum class Shown { Splash, AboutBox, Background, Chooser, Exercise };
+
+template <class Running>
+FormWindow* bringUp(Running& run, Shown shown, int code)
+{
+    Program& program = run.program;
+    program.start();
+    if (shown == Shown::Splash) {
+        // It stays while it is looked at.
+        program.sobre()->timer1()->stop();
+        return program.sobre();
+    }
+    program.sobre()->onTimer1();
+    Alap* chooser = program.alap();
+    switch (shown) {
+    case Shown::AboutBox:
+        chooser->aboutItem()->trigger();
+        return program.sobre();
+    case Shown::Background:
+        return program.hatter();
+    case Shown::Chooser:
+        return chooser;
+    default:
+        QTest::mouseClick(chooser->exerciseButton(code), Qt::LeftButton);
+        return code == exercise::rewrite ? static_cast<FormWindow*>(program.b09d4())
+                                         : static_cast<FormWindow*>(program.b09d1());
+    }
+}
+
+// One run of the program whose message boxes are real ones.
+struct BoxRun {
+    BoxRun()
+        : program(feedback, random)
+    {
+        program.setQuitAction([] {});
+    }
+    ~BoxRun() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    BoxFeedback feedback;
+    RandomSource random{1};
+    Program program;
+};
+
+// What the window manager showed of a message box.
+struct BoxSeen {
+    bool shown = false;
+    QString title;
+    QString visibleTitle;
+    bool onTop = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Shown)
+
+class TestX11Desktop : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void eachWindowAsTheWindowManagerSeesIt_data();
+    void eachWindowAsTheWindowManagerSeesIt();
+    void onTopFollowsTheMenu_data();
+    void onTopFollowsTheMenu();
+    void messageBoxTitles_data();
+    void messageBoxTitles();
+    void programStartsWithItsIdentity_data();
+    void programStartsWithItsIdentity();
+
+private:
+    // Waits until the window manager has taken `window` in.
+    bool managed(QWidget* window);
+    // Runs `action`, which shows a message box and waits for it, and closes
+    // the box once the window manager has taken it in.
+    BoxSeen whileBoxIsOpen(const std::function<void()>& action);
+
+    WindowManagerView view_;
+    QRect primary_;
+};
+
+bool TestX11Desktop::managed(QWidget* window)
+{
+    if (!window)
+        return false;
+    const xcb_window_t id = window->winId();
+    return QTest::qWaitFor([&] { return view_.manages(id); }, patienceMs);
+}
+
+void TestX11Desktop::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY(!isNativeWayland());
+    QVERIFY2(view_.isConnected(), "no X server");
+    QTRY_VERIFY_WITH_TIMEOUT(view_.hasWindowManager(), patienceMs);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    primary_ = QGuiApplication::primaryScreen()->geometry();
+    QVERIFY2(screens.size() >= 2, "the desktop needs two monitors");
+    QVERIFY2(primary_.topLeft() != QPoint(0, 0), "the primary monitor must not start at 0, 0");
+}
+
+void TestX11Desktop::eachWindowAsTheWindowManagerSeesIt_data()
+{
+    QTest::addColumn<Shown>("shown");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("onTop");
+    QTest::addColumn<bool>("closable");
+    QTest::addColumn<bool>("maximised");
+
+    QTest::newRow("splash") << Shown::Splash << 0 << "  About Brelo!" << true << false << false;
+    QTest::newRow("About box") << Shown::AboutBox << 0 << "  About Brelo!" << true << false << false;
+    QTest::newRow("background") << Shown::Background << 0 << "   B R E L O  !" << false << true << true;
+    QTest::newRow("chooser") << Shown::Chooser << 0 << "B R E L O !  ---   9. Lecke" << true << true << false;
+    QTest::newRow("1a") << Shown::Exercise << 1 << "  Brelo! 9. lecke: 1a." << true << true << false;
+    QTest::newRow("1b") << Shown::Exercise << 2 << "  Brelo! 9. lecke: 1b." << true << true << false;
+    QTest::newRow("1c") << Shown::Exercise << 3 << "  Brelo! 9. lecke: 1c." << true << true << false;
+    QTest::newRow("1a-c") << Shown::Exercise << 4 << "  Brelo! 9. lecke: 1a-c." << true << true << false;
+    QTest::newRow("2") << Shown::Exercise << 5 << "  Brelo! 9. lecke: 2." << true << true << false;
+    QTest::newRow("4") << Shown::Exercise << 6 << "  Brelo! 9. lecke: 4." << true << true << false;
+}
+
+void TestX11Desktop::eachWindowAsTheWindowManagerSeesIt()
+{
+    QFETCH(Shown, shown);
+    QFETCH(int, code);
+    QFETCH(QString, title);
+    QFETCH(bool, onTop);
+    QFETCH(bool, closable);
+    QFETCH(bool, maximised);
+
+    Run run;
+    FormWindow* window = bringUp(run, shown, code);
+    QVERIFY(managed(window));
+    const xcb_window_t id = window->winId();
+
+    // The window's own title and nothing added to it, also where the window
+    // manager keeps its own version of it.
+    QCOMPARE(view_.text(id, "_NET_WM_NAME"), title);
+    const QString visible = view_.text(id, "_NET_WM_VISIBLE_NAME");
+    if (!visible.isEmpty())
+        QCOMPARE(visible, title);
+    // The window class, which the taskbar matches with the desktop entry.
+    QCOMPARE(view_.property(id, "WM_CLASS").split('\0').value(1), QByteArray("org.example.brelo"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(view_.hasState(id, "_NET_WM_STATE_ABOVE"), onTop, patienceMs);
+    QCOMPARE(view_.allows(id, "_NET_WM_ACTION_CLOSE"), closable);
+    QTRY_COMPARE_WITH_TIMEOUT(view_.isMaximised(id), maximised, patienceMs);
+
+    // Maximised: on the primary monitor and across all of it. Otherwise in
+    // the middle of the primary monitor, give or take the frame.
+    const auto placed = [&] {
+        const QRect client = view_.clientGeometry(id);
+        const QMargins frame = view_.frameExtents(id);
+        if (!primary_.contains(client))
+            return false;
+        if (maximised)
+            return client.width() >= primary_.width() - frame.left() - frame.right();
+        const QPoint offCentre = client.center() - primary_.center();
+        return qAbs(offCentre.x()) <= frame.left() + frame.right() + 1
+            && qAbs(offCentre.y()) <= frame.top() + frame.bottom() + 1;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(placed(), qPrintable(describe(view_.clientGeometry(id))), patienceMs);
+}
+
+void TestX11Desktop::onTopFollowsTheMenu_data()
+{
+    QTest::addColumn<int>("exercise");
+    QTest::newRow("word forms") << 1;
+    QTest::newRow("story") << 6;
+}
+
+void TestX11Desktop::onTopFollowsTheMenu()
+{
+    QFETCH(int, exercise);
+    Run run;
+    auto* drill = static_cast<DrillWindow*>(bringUp(run, Shown::Exercise, exercise));
+    QVERIFY(managed(drill));
+    QVERIFY(managed(run.program.hatter()));
+    const xcb_window_t id = drill->winId();
+    const xcb_window_t background = run.program.hatter()->winId();
+    QTRY_VERIFY_WITH_TIMEOUT(view_.hasState(id, "_NET_WM_STATE_ABOVE"), patienceMs);
+    // The drill window asks to be active when it appears; until the window
+    // manager has done so, that request could overtake the ones below.
+    QTRY_VERIFY_WITH_TIMEOUT(view_.isActive(id), patienceMs);
+    const QRect placed = view_.clientGeometry(id);
+
+    // On top: the background picked from the taskbar stays behind.
+    view_.activate(background);
+    QTRY_VERIFY_WITH_TIMEOUT(view_.isActive(background), patienceMs);
+    QVERIFY(view_.stacksAbove(id, background));
+
+    drill->onTopItem()->trigger();
+    QVERIFY(!drill->onTopItem()->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(!view_.hasState(id, "_NET_WM_STATE_ABOVE"), patienceMs);
+    view_.activate(id);
+    QTRY_VERIFY_WITH_TIMEOUT(view_.isActive(id), patienceMs);
+    view_.activate(background);
+    QTRY_VERIFY_WITH_TIMEOUT(view_.stacksAbove(background, id), patienceMs);
+
+    drill->onTopItem()->trigger();
+    QVERIFY(drill->onTopItem()->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(view_.hasState(id, "_NET_WM_STATE_ABOVE"), patienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(view_.stacksAbove(id, background), patienceMs);
+    QCOMPARE(view_.clientGeometry(id), placed);
+}
+
+BoxSeen TestX11Desktop::whileBoxIsOpen(const std::function<void()>& action)
+{
+    BoxSeen seen;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        const xcb_window_t id = box->winId();
+        if (!view_.manages(id) && waited.elapsed() < patienceMs)
+            return;
+        seen.shown = true;
+        seen.title = view_.text(id, "_NET_WM_NAME");
+        seen.visibleTitle = view_.text(id, "_NET_WM_VISIBLE_NAME");
+        seen.onTop = view_.hasState(id, "_NET_WM_STATE_ABOVE");
+        poll.stop();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    action();
+    return seen;
+}
+
+void TestX11Desktop::messageBoxTitles_data()
+{
+    QTest::addColumn<Shown>("shown");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("About message") << Shown::Splash << 0 << "About Brelo!";
+    QTest::newRow("help in 1a") << Shown::Exercise << 1 << "  Brelo! 9. lecke";
+    QTest::newRow("help in 4") << Shown::Exercise << 6 << "  Brelo! 9. lecke: 4.";
+}
+
+void TestX11Desktop::messageBoxTitles()
+{
+    QFETCH(Shown, shown);
+    QFETCH(int, code);
+    QFETCH(QString, title);
+
+    BoxRun run;
+    FormWindow* window = bringUp(run, shown, code);
+    std::function<void()> showBox;
+    if (auto* splash = qobject_cast<Sobre*>(window)) {
+        showBox = [splash] { QTest::mouseClick(splash->image(2), Qt::LeftButton); };
+    } else if (auto* words = qobject_cast<B09d1*>(window)) {
+        showBox = [words] { words->helpClicked(); };
+    } else if (auto* story = qobject_cast<B09d4*>(window)) {
+        showBox = [story] { story->helpClicked(); };
+    }
+    QVERIFY(managed(window));
+
+    const BoxSeen seen = whileBoxIsOpen(showBox);
+    QVERIFY2(seen.shown, "no message box appeared");
+    QCOMPARE(seen.title, title);
+    if (!seen.visibleTitle.isEmpty())
+        QCOMPARE(seen.visibleTitle, title);
+    // Its window stays on top, so the box must too, or it would open behind it.
+    QVERIFY(seen.onTop);
+}
+
+void TestX11Desktop::programStartsWithItsIdentity_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::newRow("X11 session") << QStringList();
+    // A Wayland session that also offers X11: the program goes to X11, here
+    // the only server there is.
+    QTest::newRow("Wayland session with XWayland")
+        << QStringList{QStringLiteral("WAYLAND_DISPLAY=brelo-no-such-compositor"),
+                       QStringLiteral("XDG_SESSION_TYPE=wayland")};
+}
+
+void TestX11Desktop::programStartsWithItsIdentity()
+{
+    QFETCH(QStringList, environment);
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const QString& variable : environment)
+        variables.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+
+    QProcess program;
+    program.setProcessEnvironment(variables);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(BRELO_PROGRAM), QStringList());
+    QVERIFY(program.waitForStarted(patienceMs));
+    const auto stop = qScopeGuard([&program] {
+        program.kill();
+        program.waitForFinished(patienceMs);
+    });
+
+    // The splash window first, then the chooser in its place.
+    auto titled = [&](const QString& title) {
+        for (xcb_window_t window : view_.windowsOf(program.processId()))
+            if (view_.manages(window) && view_.text(window, "_NET_WM_NAME") == title)
+                return window;
+        return xcb_window_t(XCB_NONE);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(titled(QStringLiteral("  About Brelo!")) != XCB_NONE, patienceMs);
+    const xcb_window_t splash = titled(QStringLiteral("  About Brelo!"));
+    QCOMPARE(view_.property(splash, "WM_CLASS"), QByteArray("brelo\0org.example.brelo\0", 24));
+    QTRY_VERIFY_WITH_TIMEOUT(titled(QStringLiteral("B R E L O !  ---   9. Lecke")) != XCB_NONE, patienceMs);
+    QCOMPARE(program.state(), QProcess::Running);
+}
+
+int main(int argc, char* argv[])
+{
+    choosePlatform();
+    QApplication application(argc, argv);
+    setDesktopIdentity();
+    TestX11Desktop test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_x11desktop.moc"
