@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace brelo;
 using test::Run;
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void fromSplashToEnd();
     void onTopCannotBeChosen_data();
     void onTopCannotBeChosen();
+    void learningRecordAndHistory();
 };
 
 void TestWaylandDesktop::initTestCase()
@@ -109,6 +111,34 @@ void TestWaylandDesktop::onTopCannotBeChosen()
     onTop->trigger();
     QVERIFY(!onTop->isChecked());
     QVERIFY(!staysOnTop(drill));
+}
+
+// The learning record turned on, a run recorded and the history window
+// shown: the module with the SQL and chart libraries, loaded on the way,
+// prints nothing either.
+void TestWaylandDesktop::learningRecordAndHistory()
+{
+    QTemporaryDir home;
+    Run run(1, RecordPlace::inFolder(home.path()));
+    Alap* chooser = run.toChooser();
+    QVERIFY(exposed(chooser));
+    chooser->rememberItem()->trigger();
+    QVERIFY(run.program.records().isOpen());
+    QTest::mouseClick(chooser->exerciseButton(5), Qt::LeftButton);
+    B09d1* drill = run.program.b09d1();
+    QVERIFY(exposed(drill));
+    QVERIFY(test::press(drill, "Command1")); // "&Start"
+    // A wrong answer, by the mouse: the headless compositor has no keyboard
+    // for keys to come from.
+    test::child<QLineEdit>(drill, "Text1")->setText(QStringLiteral("rossz"));
+    QVERIFY(test::press(drill, "Command2")); // "&Next"
+    QVERIFY(test::press(drill, "Command3")); // "&Exit"
+    QCOMPARE(run.program.records().dueCount(ItemKind::Verb), 1);
+    run.program.alap()->historyItem()->trigger();
+    QVERIFY(exposed(run.program.history()));
+    QCOMPARE(run.program.history()->windowTitle(), QStringLiteral("Brelo! Your progress"));
+    QTest::mouseClick(run.program.alap()->endButton(), Qt::LeftButton);
+    QVERIFY(run.program.hasEnded());
 }
 
 int main(int argc, char* argv[])

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -303,6 +304,7 @@ private Q_SLOTS:
     void onTopFollowsTheMenu();
     void messageBoxTitles_data();
     void messageBoxTitles();
+    void historyWindowAsTheWindowManagerSeesIt();
     void programStartsWithItsIdentity_data();
     void programStartsWithItsIdentity();
 
@@ -462,7 +464,9 @@ BoxSeen TestX11Desktop::whileBoxIsOpen(const std::function<void()>& action)
         seen.visibleTitle = view_.text(id, "_NET_WM_VISIBLE_NAME");
         seen.onTop = view_.hasState(id, "_NET_WM_STATE_ABOVE");
         poll.stop();
-        box->button(QMessageBox::Ok)->click();
+        // "OK", or "No" to a question.
+        QAbstractButton* answer = box->button(QMessageBox::Ok);
+        (answer ? answer : box->button(QMessageBox::No))->click();
     });
     poll.start();
     action();
@@ -478,6 +482,7 @@ void TestX11Desktop::messageBoxTitles_data()
     QTest::newRow("About message") << Shown::Splash << 0 << "About Brelo!";
     QTest::newRow("help in 1a") << Shown::Exercise << 1 << "  Brelo! 9. lecke";
     QTest::newRow("help in 4") << Shown::Exercise << 6 << "  Brelo! 9. lecke: 4.";
+    QTest::newRow("question of the learning record") << Shown::Chooser << 0 << "Brelo! Your progress";
 }
 
 void TestX11Desktop::messageBoxTitles()
@@ -495,6 +500,8 @@ void TestX11Desktop::messageBoxTitles()
         showBox = [words] { words->helpClicked(); };
     } else if (auto* story = qobject_cast<B09d4*>(window)) {
         showBox = [story] { story->helpClicked(); };
+    } else if (auto* chooser = qobject_cast<Alap*>(window)) {
+        showBox = [&run, chooser] { run.program.forgetProgress(chooser); };
     }
     QVERIFY(managed(window));
 
@@ -505,6 +512,25 @@ void TestX11Desktop::messageBoxTitles()
         QCOMPARE(seen.visibleTitle, title);
     // Its window stays on top, so the box must too, or it would open behind it.
     QVERIFY(seen.onTop);
+}
+
+// The history window of the learning record: its title, over the chooser
+// (which stays on top), closable, in the middle of the primary monitor.
+void TestX11Desktop::historyWindowAsTheWindowManagerSeesIt()
+{
+    QTemporaryDir home;
+    Run run(1, RecordPlace::inFolder(home.path()));
+    run.toChooser();
+    run.program.alap()->rememberItem()->trigger();
+    run.program.alap()->historyItem()->trigger();
+    QWidget* history = run.program.history();
+    QVERIFY(managed(history));
+    const xcb_window_t id = history->winId();
+    QCOMPARE(view_.text(id, "_NET_WM_NAME"), QStringLiteral("Brelo! Your progress"));
+    QCOMPARE(view_.property(id, "WM_CLASS").split('\0').value(1), QByteArray("org.example.brelo"));
+    QTRY_VERIFY_WITH_TIMEOUT(view_.hasState(id, "_NET_WM_STATE_ABOVE"), patienceMs);
+    QVERIFY(view_.allows(id, "_NET_WM_ACTION_CLOSE"));
+    QTRY_VERIFY_WITH_TIMEOUT(primary_.contains(view_.clientGeometry(id).center()), patienceMs);
 }
 
 void TestX11Desktop::programStartsWithItsIdentity_data()
