@@ -11,18 +11,6 @@ namespace brelo {
 
 namespace {
 
-QString possessor(int person)
-{
-    switch (person) {
-    case 1:
-        return QStringLiteral("my");
-    case 2:
-        return QStringLiteral("your");
-    default:
-        return QStringLiteral("his/her");
-    }
-}
-
 QString variantText(const RecordedRun& run)
 {
     if (run.exercise == QLatin1String("4"))
@@ -44,7 +32,7 @@ QString describeItem(const RecordItem& item)
 {
     switch (item.kind) {
     case ItemKind::Noun:
-        return QStringLiteral("%1 (%2)").arg(wordform::noun(item.index), possessor(item.person));
+        return QStringLiteral("%1 (%2)").arg(wordform::noun(item.index), wordform::possessor(item.person));
     case ItemKind::Verb:
         return wordform::verb(item.index);
     case ItemKind::Sentence:

@@ -94,6 +94,18 @@ struct Learner {
         return met;
     }
 
+    // With the record on, a whole run of exercise `code` from the chooser,
+    // missing the items of `toMiss` once each, and back to the chooser.
+    void playRecordedRun(int code, const QSet<int>& toMiss)
+    {
+        if (!records().remembering())
+            rememberProgress();
+        run.program.openExercise(chooser(), code);
+        words()->startClicked();
+        playRun(toMiss);
+        words()->exitClicked();
+    }
+
     test::Run run;
 };
 
@@ -277,11 +289,7 @@ void TestProgress::practiceOfVerbs()
 {
     QTemporaryDir home;
     Learner learner(home.path(), 5);
-    learner.rememberProgress();
-    learner.program().openExercise(learner.chooser(), 5);
-    learner.words()->startClicked();
-    learner.playRun({8, 11}); // van, eszik
-    learner.words()->exitClicked();
+    learner.playRecordedRun(5, {8, 11}); // van, eszik
     QAction* verbs = learner.chooser()->practiseItem(ItemKind::Verb);
     QCOMPARE(verbs->text(), QStringLiteral("&Verbs (2)"));
     verbs->trigger();
@@ -300,11 +308,7 @@ void TestProgress::practiceWithAMissKeepsTheItemDue()
 {
     QTemporaryDir home;
     Learner learner(home.path(), 6);
-    learner.rememberProgress();
-    learner.program().openExercise(learner.chooser(), 3);
-    learner.words()->startClicked();
-    learner.playRun({7, 29}); // gyomor, híd
-    learner.words()->exitClicked();
+    learner.playRecordedRun(3, {7, 29}); // gyomor, híd
     learner.program().openPractice(learner.chooser(), ItemKind::Noun);
     learner.words()->startClicked();
     // The first item is missed: it comes back with "*", and stays due.
@@ -404,11 +408,7 @@ void TestProgress::forgetAsksFirst()
     QTemporaryDir home;
     const QString file = QDir(home.path()).filePath(recordName);
     Learner learner(home.path());
-    learner.rememberProgress();
-    learner.program().openExercise(learner.chooser(), 5);
-    learner.words()->startClicked();
-    learner.playRun({learner.state().itemIndex});
-    learner.words()->exitClicked();
+    learner.playRecordedRun(5, {0}); // tanul
     QCOMPARE(learner.records().dueCount(ItemKind::Verb), 1);
 
     learner.run.feedback.clear();

@@ -83,18 +83,6 @@ bool related(const QString& a, const QString& b)
     return a.contains(b) || b.contains(a);
 }
 
-QString possessor(int person)
-{
-    switch (person) {
-    case 1:
-        return QStringLiteral("my");
-    case 2:
-        return QStringLiteral("your");
-    default:
-        return QStringLiteral("his or her");
-    }
-}
-
 // The suffix shapes of one person, as the suffix hints of the drill list them.
 QString endingsOf(int person)
 {

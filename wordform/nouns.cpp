@@ -141,6 +141,18 @@ QString noun(int index)
     return inRange(index) ? text(nounTable[index]) : QString();
 }
 
+QString possessor(int person)
+{
+    switch (person) {
+    case 1:
+        return QStringLiteral("my");
+    case 2:
+        return QStringLiteral("your");
+    default:
+        return QStringLiteral("his or her");
+    }
+}
+
 int suffixClass(int index)
 {
     for (const ClassRange& range : classRanges) {

@@ -16,6 +16,9 @@ inline constexpr int standardNounCount = 59;
 // The dictionary form of the noun at index 0..154; empty outside.
 QString noun(int index);
 
+// The possessor of person 1, 2 or 3 in words: "my", "your", "his or her".
+QString possessor(int person);
+
 // The suffix class 1..10 of the noun at index; 0 outside 0..154.
 int suffixClass(int index);
 
