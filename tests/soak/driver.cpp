@@ -978,7 +978,12 @@ void Driver::answerWordForm(B09d1* window)
         if (!shown.isEmpty() && answer.startsWith(shown) && !box->text().endsWith(QLatin1Char(' '))) {
             typeText(box, answer.mid(shown.size()), substitute);
         } else {
-            for (qsizetype i = box->text().size(); i > 0 && alive; --i)
+            // What is there goes: key by key while it is short; a long
+            // paste the learner selects and deletes at once, as nobody
+            // presses Backspace ten thousand times.
+            if (box->text().size() > 40)
+                QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
+            for (qsizetype i = box->hasSelectedText() ? 1 : box->text().size(); i > 0 && alive; --i)
                 QTest::keyClick(box, Qt::Key_Backspace);
             typeText(box, answer, substitute);
         }
