@@ -409,6 +409,9 @@ void latency(int drawRunCount)
     if (!run.program.b09d1())
         fail("exercise 1a did not open");
     QCoreApplication::processEvents();
+    // The closed chooser goes, as it does once the click that closed it
+    // returns to the event loop; processEvents alone keeps it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     const LatencyResult nouns = timedRun(run, 155, false);
     const LatencyResult missedNouns = timedRun(run, 155, true);
