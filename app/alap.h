@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/formwindow.h"
-#include "app/learningrecord.h"
+#include "progress/learningrecord.h"
 
 class QAction;
 class QMenu;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/learningrecord.h"
-#include "app/recordkeeper.h"
+#include "progress/learningrecord.h"
+#include "progress/recordkeeper.h"
 #include "app/shared.h"
 #include "rewrite/story.h"
 #include "wordform/wordformstate.h"

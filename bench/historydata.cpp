@@ -5,7 +5,7 @@
 // at a time, each run of one exercise with 20 to 155 answers and about one
 // in ten wrong. The same arguments always give the same record.
 
-#include "app/sqlitelearningrecord.h"
+#include "progress/sqlitelearningrecord.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

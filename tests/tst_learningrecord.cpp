@@ -3,8 +3,8 @@
 // read, a folder that cannot be written, a full disk, two writers at once.
 // Every test works on a real file in a temporary folder.
 
-#include "app/recordkeeper.h"
-#include "app/sqlitelearningrecord.h"
+#include "progress/recordkeeper.h"
+#include "progress/sqlitelearningrecord.h"
 #include "recordsupport.h"
 
 #include <QCoreApplication>

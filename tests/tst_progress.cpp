@@ -7,7 +7,7 @@
 #include "support.h"
 
 #include "app/picturebox.h"
-#include "app/progresshistory.h"
+#include "progress/progresshistory.h"
 #include "recordsupport.h"
 #include "wordform/wordformstate.h"
 

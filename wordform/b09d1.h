@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/drillwindow.h"
-#include "app/learningrecord.h"
+#include "progress/learningrecord.h"
 #include "input/runrecord.h"
 
 class QLabel;

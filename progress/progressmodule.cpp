@@ -1,4 +1,4 @@
-#include "app/progressmodule.h"
+#include "progress/progressmodule.h"
 
 #include <QCoreApplication>
 #include <QDir>

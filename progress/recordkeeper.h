@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/learningrecord.h"
+#include "progress/learningrecord.h"
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
 // The module that stores the learning record and shows its history,
-// loaded by the program when it is first needed (app/progressmodule.h).
+// loaded by the program when it is first needed (progress/progressmodule.h).
 
-#include "app/historywindow.h"
-#include "app/progressmodule.h"
-#include "app/sqlitelearningrecord.h"
+#include "progress/historywindow.h"
+#include "progress/progressmodule.h"
+#include "progress/sqlitelearningrecord.h"
 
 #include <QObject>
 

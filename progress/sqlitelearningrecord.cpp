@@ -1,4 +1,4 @@
-#include "app/sqlitelearningrecord.h"
+#include "progress/sqlitelearningrecord.h"
 
 #include <QAtomicInteger>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "app/progresshistory.h"
+#include "progress/progresshistory.h"
 
 #include "input/runrecord.h"
 #include "rewrite/story.h"

@@ -1,4 +1,4 @@
-#include "app/historywindow.h"
+#include "progress/historywindow.h"
 
 #include <QAbstractTableModel>
 #include <QChart>

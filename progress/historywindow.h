@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/progresshistory.h"
+#include "progress/progresshistory.h"
 
 #include <QWidget>
 

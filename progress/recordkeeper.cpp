@@ -1,4 +1,4 @@
-#include "app/recordkeeper.h"
+#include "progress/recordkeeper.h"
 
 #include <QDateTime>
 #include <QDir>
