@@ -10,15 +10,18 @@ namespace brelo::speech {
 
 namespace {
 
-// What one synthesis collects; eSpeak hands it back with every block.
+// What the synthesis under way collects. Only one runs at a time (under the
+// voice's lock); blocks that eSpeak delivers outside one, such as the rest
+// of an abandoned one, are dropped.
 struct Collected {
     QByteArray samples;
     const std::function<bool()>* abandoned = nullptr;
 };
+Collected* collecting = nullptr;
 
-int collect(short* samples, int count, espeak_EVENT* events)
+int collect(short* samples, int count, espeak_EVENT*)
 {
-    auto* collected = events ? static_cast<Collected*>(events->user_data) : nullptr;
+    Collected* collected = collecting;
     if (!collected)
         return 0;
     if (collected->abandoned && *collected->abandoned && (*collected->abandoned)()) {
@@ -75,8 +78,10 @@ QByteArray EspeakVoice::synthesize(const QString& text, int wordsPerMinute, cons
     const QByteArray utf8 = text.toUtf8();
     Collected collected;
     collected.abandoned = &abandoned;
+    collecting = &collected;
     espeak_ng_Synthesize(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
-                         &collected);
+                         nullptr);
+    collecting = nullptr;
     return collected.samples;
 }
 
