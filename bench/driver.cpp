@@ -20,6 +20,13 @@
 //   --history N       headless: the history window opened N times from the
 //                     chooser's menu, each time timed from the click to the
 //                     window's first paint (needs --record)
+//   --speech          headless, with the sound server that PULSE_SERVER
+//                     names: the extended 1a run answered right with "&Speak
+//                     answers" on, timed as --latency times it; then, each
+//                     answer waiting for its sound, the time from the Enter
+//                     to the first samples handed to the sound server, for
+//                     the words of another extended 1a run and for the
+//                     sentences of the story in both persons
 //   --record FOLDER   with any of the above: the learning record is kept in
 //                     FOLDER, where brelo_bench has turned it on
 //
@@ -33,6 +40,9 @@
 #include "app/randomsource.h"
 #include "app/sobre.h"
 #include "app/startup.h"
+#include "rewrite/b09d4.h"
+#include "rewrite/story.h"
+#include "speech/speech.h"
 #include "wordform/b09d1.h"
 #include "wordform/diagnosis.h"
 #include "wordform/wordformstate.h"
@@ -460,6 +470,92 @@ void latency(int drawRunCount)
     std::_Exit(0);
 }
 
+// Waits until the speech's sound server has been handed samples later than
+// `afterNs` on the monotonic clock; when they were handed, in nanoseconds.
+qint64 awaitSound(Speech& speech, qint64 afterNs)
+{
+    qint64 started = 0;
+    const QMetaObject::Connection watching =
+        QObject::connect(&speech, &Speech::soundStarted, [&started](qint64 clockNs) { started = clockNs; });
+    const Clock::time_point limit = Clock::now() + std::chrono::seconds(10);
+    while (started <= afterNs) {
+        QCoreApplication::processEvents();
+        if (Clock::now() > limit || !speech.canSpeak())
+            fail("no sound reached the sound server");
+    }
+    QObject::disconnect(watching);
+    return started;
+}
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Enter in `answerBox` with `text` in it; the milliseconds from the Enter to
+// the first samples of the answer at the sound server.
+double enterToSound(Run& run, QLineEdit* answerBox, const QString& text)
+{
+    answerBox->setText(text);
+    QCoreApplication::processEvents();
+    const qint64 enter = nowNs();
+    pressEnter(answerBox);
+    return double(awaitSound(run.program.speech(), enter) - enter) / 1e6;
+}
+
+void reportDelays(const char* what, const std::vector<double>& milliseconds)
+{
+    std::printf("sound.%s.samples %zu\n", what, milliseconds.size());
+    std::printf("sound.%s.median_ms %.3f\n", what, median(milliseconds));
+    std::printf("sound.%s.worst_ms %.3f\n", what, worst(milliseconds));
+}
+
+void speech()
+{
+    Run run;
+    // Only in memory: the driver keeps no settings.
+    run.program.speechChoices().setSpeakAnswers(true);
+    toChooser(run);
+    run.program.openExercise(run.program.alap(), 1);
+    if (!run.program.b09d1())
+        fail("exercise 1a did not open");
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The sound process is started and has said something before anything
+    // is timed, as after the first answer of a session.
+    const qint64 before = nowNs();
+    run.program.speech().say(QStringLiteral("ablak"), false);
+    awaitSound(run.program.speech(), before);
+
+    report("speaking.1a", timedRun(run, 155, false));
+
+    B09d1* words = run.program.b09d1();
+    auto* answerBox = words->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    wordform::WordFormState& state = run.program.wordFormState();
+    clickButton(words, "Command1"); // "&Restart"
+    std::vector<double> wordDelays;
+    while (state.targetCount != 0)
+        wordDelays.push_back(enterToSound(run, answerBox, state.expectedAnswer));
+
+    run.program.openExercise(words, 6, B09d1::exercise4Heading());
+    B09d4* story = run.program.b09d4();
+    if (!story)
+        fail("exercise 4 did not open");
+    auto* gap = story->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    std::vector<double> sentenceDelays;
+    for (bool firstPerson : {false, true}) {
+        if (firstPerson)
+            clickButton(story, "Plus");
+        clickButton(story, "Command1");
+        for (int i = 0; i < rewrite::sentenceCount; ++i)
+            sentenceDelays.push_back(enterToSound(run, gap, rewrite::storyAnswer(i, firstPerson)));
+    }
+    reportDelays("word", wordDelays);
+    reportDelays("sentence", sentenceDelays);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 // Opens the history window `count` times from the chooser's menu; each time
 // from the click to the end of the window's first paint.
 void history(int count)
@@ -499,7 +595,7 @@ void history(int count)
 void usage()
 {
     std::fprintf(stderr, "usage: brelo_bench_driver --until splash|chooser | --all-windows | --latency [--draw-runs N]"
-                         " | --history N   [--record FOLDER]\n");
+                         " | --history N | --speech   [--record FOLDER]\n");
     std::_Exit(64);
 }
 
@@ -507,7 +603,7 @@ void usage()
 
 int main(int argc, char* argv[])
 {
-    enum class Mode { None, Splash, Chooser, AllWindows, Latency, History } mode = Mode::None;
+    enum class Mode { None, Splash, Chooser, AllWindows, Latency, History, Speech } mode = Mode::None;
     int drawRunCount = 30;
     int historyOpenings = 0;
     QString recordFolder;
@@ -525,6 +621,8 @@ int main(int argc, char* argv[])
             mode = Mode::AllWindows;
         } else if (arg == "--latency") {
             mode = Mode::Latency;
+        } else if (arg == "--speech") {
+            mode = Mode::Speech;
         } else if (arg == "--draw-runs" && i + 1 < argc) {
             drawRunCount = std::atoi(argv[++i]);
         } else if (arg == "--history" && i + 1 < argc) {
@@ -540,7 +638,7 @@ int main(int argc, char* argv[])
         usage();
     if (mode == Mode::History && recordFolder.isEmpty())
         usage();
-    if (mode == Mode::Latency || mode == Mode::History)
+    if (mode == Mode::Latency || mode == Mode::History || mode == Mode::Speech)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // From here on as in main.
@@ -558,6 +656,10 @@ int main(int argc, char* argv[])
     }
     if (mode == Mode::History) {
         QTimer::singleShot(0, [historyOpenings] { history(historyOpenings); });
+        return QApplication::exec();
+    }
+    if (mode == Mode::Speech) {
+        QTimer::singleShot(0, [] { speech(); });
         return QApplication::exec();
     }
 

@@ -18,9 +18,14 @@ brelo_install_missing() {
 }
 
 # qt6-charts-dev needs the OpenGL development files to be found by CMake, but
-# does not pull them in itself.
-BRELO_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
-    fonts-liberation fonts-dejavu-core)
+# does not pull them in itself. Speech needs eSpeak NG with its voice data
+# (espeak-ng-data comes with the library), Qt Multimedia and the PulseAudio
+# client library, found through pkg-config.
+BRELO_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
+    qt6-multimedia-dev libespeak-ng-dev espeak-ng-data libpulse-dev fonts-liberation fonts-dejavu-core)
 # The display servers of the tests: Xvfb with the fluxbox window manager
 # (xprop and xrandr set up its desktop), and weston with Qt's Wayland plugin.
 BRELO_DISPLAY_PACKAGES=(xvfb fluxbox x11-utils x11-xserver-utils weston qt6-wayland)
+# The sound server of the tests and its recorder (parec, pactl); sox
+# measures what the install check recorded.
+BRELO_SOUND_PACKAGES=(pulseaudio pulseaudio-utils sox)

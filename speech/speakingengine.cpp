@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
 
 namespace brelo::speech {
@@ -18,6 +21,9 @@ constexpr int restartMs = 1000;
 // A sound process that ends this many times in a row before saying anything
 // cannot run here.
 constexpr int failedStartsAllowed = 3;
+// The niceness of the synthesis thread and the sound process: where they
+// share a processor with the windows' thread, the windows come first.
+constexpr int backgroundNiceness = 5;
 // The tone's own rate, when the voice has none.
 constexpr int toneRate = 22050;
 
@@ -49,6 +55,8 @@ public:
 
     void begin()
     {
+        // This thread only; the sound process, started from it, inherits it.
+        setpriority(PRIO_PROCESS, id_t(gettid()), backgroundNiceness);
         voice_ = &EspeakVoice::instance();
         report_({SpeechReport::Kind::Voice, voice_->status() == EspeakVoice::Status::Ready, 0});
         restart_ = new QTimer(this);

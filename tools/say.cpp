@@ -24,10 +24,12 @@ int main(int argc, char* argv[])
     }
     brelo::ModuleSpeech speech;
     int status = 1;
+    const QString text = words.join(QLatin1Char(' '));
     QObject::connect(&speech, &brelo::Speech::soundStarted, &application, [&] {
         status = 0;
-        // What is handed to the server plays on; the process waits for it.
-        QTimer::singleShot(4000, &application, &QCoreApplication::quit);
+        // What is handed to the server plays on; the process waits for it,
+        // a little longer than the slow voice takes.
+        QTimer::singleShot(500 + 120 * int(text.size()), &application, &QCoreApplication::quit);
     });
     QObject::connect(&speech, &brelo::Speech::troubleChanged, &application, [&] {
         if (!speech.canSpeak())
@@ -35,7 +37,7 @@ int main(int argc, char* argv[])
     });
     speech.prepare();
     // Said once the sound process is there, or given up after a while.
-    QTimer::singleShot(0, &application, [&] { speech.say(words.join(QLatin1Char(' ')), slow); });
+    QTimer::singleShot(0, &application, [&] { speech.say(text, slow); });
     QTimer::singleShot(15000, &application, &QCoreApplication::quit);
     QCoreApplication::exec();
     if (status != 0 && speech.canSpeak())

@@ -5,7 +5,9 @@
 #include "tests/support.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 using namespace brelo;
@@ -59,6 +61,13 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(folder);
+    // The icons of a desktop's theme, as a GNOME desktop gives them (the
+    // headless platform has no theme; without one the speaker button says
+    // "Listen").
+    if (QIcon::themeName().isEmpty() && QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists()) {
+        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    }
 
     // The runs below are kept in a learning record of their own, for the
     // history window at the end.
@@ -113,6 +122,13 @@ int main(int argc, char* argv[])
     test::child<QLineEdit>(drill, "Text1")->setText(QStringLiteral(" kertom"));
     drill->nextClicked();
     save(drill, QStringLiteral("b09d1-1a-rule"));
+    // The speech items of "&Options", and the speaker button at the right of
+    // the status line.
+    auto* options = drill->findChild<QMenu*>(QStringLiteral("mnuOptions"));
+    options->popup(drill->mapToGlobal(QPoint(10, 20)));
+    save(options, QStringLiteral("b09d1-options-menu"));
+    options->hide();
+    save(drill->statusBar(), QStringLiteral("b09d1-status-line"));
     drill->exitClicked();
 
     program.openExercise(program.alap(), 6, Alap::exercise4Heading());
