@@ -27,5 +27,6 @@ BRELO_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-d
 # (xprop and xrandr set up its desktop), and weston with Qt's Wayland plugin.
 BRELO_DISPLAY_PACKAGES=(xvfb fluxbox x11-utils x11-xserver-utils weston qt6-wayland)
 # The sound server of the tests and its recorder (parec, pactl); sox
-# measures what the install check recorded.
-BRELO_SOUND_PACKAGES=(pulseaudio pulseaudio-utils sox)
+# measures what the install check recorded; the synthesizer's own command
+# says the texts the tests compare the program's sound with.
+BRELO_SOUND_PACKAGES=(pulseaudio pulseaudio-utils sox espeak-ng)

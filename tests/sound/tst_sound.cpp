@@ -12,13 +12,15 @@
 #include "app/drillwindow.h"
 #include "input/answerbox.h"
 #include "rewrite/story.h"
-#include "speech/espeakvoice.h"
 #include "speech/modulespeech.h"
 #include "speech/spokentext.h"
 
 #include <QAction>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QToolButton>
+
+#include <cstring>
 
 using namespace brelo;
 using test::child;
@@ -31,13 +33,27 @@ namespace {
 
 constexpr int rewriteCode = 6;
 
-// How long the voice's own samples for `text` sound.
+// How long the sound of `lessonText` is when the synthesizer's own command
+// says the text the program hands its voice, at the same rate. (The test
+// does not link the voice: eSpeak has one state per process, which the
+// speaking module holds.)
 double expectedSpanMs(const QString& lessonText, bool slow)
 {
-    speech::EspeakVoice& voice = speech::EspeakVoice::instance();
-    const QByteArray samples = voice.synthesize(speech::spokenText(lessonText),
-                                                slow ? ModuleSpeech::slowRate : ModuleSpeech::normalRate);
-    return loudness(samples, voice.sampleRate()).spanMs();
+    QProcess synthesizer;
+    synthesizer.start(QStringLiteral("espeak-ng"),
+                      {QStringLiteral("-v"), QStringLiteral("hu"), QStringLiteral("-s"),
+                       QString::number(slow ? ModuleSpeech::slowRate : ModuleSpeech::normalRate),
+                       QStringLiteral("--stdout"), speech::spokenText(lessonText)});
+    if (!synthesizer.waitForFinished(30000))
+        return -1;
+    // A WAV file: 16-bit mono samples in its "data" chunk.
+    const QByteArray wave = synthesizer.readAllStandardOutput();
+    const qsizetype data = wave.indexOf("data");
+    if (data < 0 || wave.size() < 44)
+        return -1;
+    quint32 rate = 0;
+    std::memcpy(&rate, wave.constData() + 24, sizeof rate);
+    return loudness(wave.mid(data + 8), int(rate)).spanMs();
 }
 
 // Sound of about the length of the voice's own samples.
