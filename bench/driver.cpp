@@ -411,9 +411,9 @@ void toChooser(Run& run)
         fail("the chooser did not open");
 }
 
-void latency(int drawRunCount)
+// Exercise 1a opened from the chooser.
+void openExercise1a(Run& run)
 {
-    Run run;
     toChooser(run);
     run.program.openExercise(run.program.alap(), 1);
     if (!run.program.b09d1())
@@ -422,6 +422,12 @@ void latency(int drawRunCount)
     // The closed chooser goes, as it does once the click that closed it
     // returns to the event loop; processEvents alone keeps it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void latency(int drawRunCount)
+{
+    Run run;
+    openExercise1a(run);
 
     const LatencyResult nouns = timedRun(run, 155, false);
     const LatencyResult missedNouns = timedRun(run, 155, true);
@@ -515,12 +521,7 @@ void speech()
     Run run;
     // Only in memory: the driver keeps no settings.
     run.program.speechChoices().setSpeakAnswers(true);
-    toChooser(run);
-    run.program.openExercise(run.program.alap(), 1);
-    if (!run.program.b09d1())
-        fail("exercise 1a did not open");
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    openExercise1a(run);
     // The sound process is started and has said something before anything
     // is timed, as after the first answer of a session.
     const qint64 before = nowNs();

@@ -218,6 +218,22 @@ std::map<std::string, double> driverFigures(const std::vector<std::string>& comm
     return parseFigures(output.text());
 }
 
+// A new folder /tmp/brelo_bench_<what>_XXXXXX.
+std::string temporaryFolder(const std::string& what)
+{
+    std::string name = "/tmp/brelo_bench_" + what + "_XXXXXX";
+    if (!mkdtemp(name.data()))
+        fail("cannot make a temporary folder");
+    return name;
+}
+
+// Removes a folder with what it holds.
+void removeFolder(const std::string& path)
+{
+    nftw(path.c_str(), [](const char* file, const struct stat*, int, FTW*) { return remove(file); }, 8,
+         FTW_DEPTH | FTW_PHYS);
+}
+
 // Starts a command found on the PATH with its output thrown away; its
 // process id, or -1 when it cannot be started.
 pid_t spawnQuiet(const std::vector<std::string>& command, char** environment)
@@ -252,12 +268,9 @@ int waitFor(pid_t child)
 class SoundServer {
 public:
     SoundServer()
+        : folder_(temporaryFolder("sound"))
+        , address_("unix:" + folder_ + "/native")
     {
-        char name[] = "/tmp/brelo_bench_sound_XXXXXX";
-        if (!mkdtemp(name))
-            fail("cannot make a temporary folder");
-        folder_ = name;
-        address_ = "unix:" + folder_ + "/native";
         std::vector<std::string> environment;
         for (char** each = environ; *each; ++each) {
             const std::string entry = *each;
@@ -290,8 +303,7 @@ public:
             kill(server_, SIGTERM);
             waitFor(server_);
         }
-        nftw(folder_.c_str(), [](const char* file, const struct stat*, int, FTW*) { return remove(file); }, 8,
-             FTW_DEPTH | FTW_PHYS);
+        removeFolder(folder_);
     }
     SoundServer(const SoundServer&) = delete;
     SoundServer& operator=(const SoundServer&) = delete;
@@ -311,21 +323,14 @@ private:
 class RecordFolder {
 public:
     RecordFolder()
+        : path_(temporaryFolder("record"))
     {
-        char name[] = "/tmp/brelo_bench_record_XXXXXX";
-        if (!mkdtemp(name))
-            fail("cannot make a temporary folder");
-        path_ = name;
         std::ofstream settings(path_ + "/settings.conf");
         settings << "[progress]\nremember=true\n";
         if (!settings)
             fail("cannot write " + path_ + "/settings.conf");
     }
-    ~RecordFolder()
-    {
-        nftw(path_.c_str(), [](const char* file, const struct stat*, int, FTW*) { return remove(file); }, 8,
-             FTW_DEPTH | FTW_PHYS);
-    }
+    ~RecordFolder() { removeFolder(path_); }
     RecordFolder(const RecordFolder&) = delete;
     RecordFolder& operator=(const RecordFolder&) = delete;
 
