@@ -4,6 +4,7 @@
 #include "app/fonts.h"
 #include "app/placement.h"
 #include "app/program.h"
+#include "input/answerbox.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -104,6 +105,24 @@ void DrillWindow::setProgress(int value, int maximum)
         statusProgress_->setRange(0, maximum);
         statusProgress_->setValue(value);
     }
+}
+
+QString DrillWindow::cutAtBoundNote()
+{
+    return QStringLiteral("Only %1 characters fit in the box; the rest was left out.").arg(AnswerBox::maximumLength);
+}
+
+void DrillWindow::watchAnswerBox(AnswerBox* box)
+{
+    connect(box, &AnswerBox::cutAtBound, this, [this] {
+        const QString note = cutAtBoundNote();
+        const QString text = statusLine_->text();
+        if (text.endsWith(note))
+            return;
+        const QString dot = QStringLiteral(" \u00B7 ");
+        const QString full = statusLine_->accessibleDescription();
+        setStatus(text.isEmpty() ? note : text + dot + note, full.isEmpty() ? note : full + dot + note);
+    });
 }
 
 void DrillWindow::beginLoad()
