@@ -22,5 +22,7 @@ brelo_install_missing() {
 BRELO_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
     fonts-liberation fonts-dejavu-core)
 # The display servers of the tests: Xvfb with the fluxbox window manager
-# (xprop and xrandr set up its desktop), and weston with Qt's Wayland plugin.
-BRELO_DISPLAY_PACKAGES=(xvfb fluxbox x11-utils x11-xserver-utils weston qt6-wayland)
+# (xprop and xrandr set up its desktop), and weston with Qt's Wayland plugin;
+# a session bus with the accessibility bus, which the X11 test reads as a
+# screen reader does.
+BRELO_DISPLAY_PACKAGES=(xvfb fluxbox x11-utils x11-xserver-utils weston qt6-wayland dbus-daemon at-spi2-core)
