@@ -646,8 +646,8 @@ void TestX11Desktop::historyWindowAsTheWindowManagerSeesIt()
     QTRY_VERIFY_WITH_TIMEOUT(view_.hasState(id, "_NET_WM_STATE_ABOVE"), patienceMs);
     QVERIFY(view_.allows(id, "_NET_WM_ACTION_CLOSE"));
     QTRY_VERIFY_WITH_TIMEOUT(primary_.contains(view_.clientGeometry(id).center()), patienceMs);
-    QTRY_COMPARE_WITH_TIMEOUT(reader_.rolesOf(QStringLiteral("Brelo! Your progress")), QStringList{QStringLiteral("frame")},
-                              patienceMs);
+    const QStringList window{QStringLiteral("frame")};
+    QTRY_COMPARE_WITH_TIMEOUT(reader_.rolesOf(QStringLiteral("Brelo! Your progress")), window, patienceMs);
 }
 
 void TestX11Desktop::programStartsWithItsIdentity_data()

@@ -168,7 +168,8 @@ QString Checker::checkWindows(Program& program, const EventFacts& facts)
 
 QString Checker::checkAnswerBoxes(Program& program, const EventFacts& facts)
 {
-    for (DrillWindow* window : {static_cast<DrillWindow*>(program.b09d1()), static_cast<DrillWindow*>(program.b09d4())}) {
+    const DrillWindow* windows[] = {program.b09d1(), program.b09d4()};
+    for (const DrillWindow* window : windows) {
         if (!window)
             continue;
         for (const AnswerBox* box : window->findChildren<AnswerBox*>()) {
