@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QToolTip>
 
 using namespace brelo;
 using namespace Qt::StringLiterals;
@@ -427,6 +428,13 @@ void TestGlosses::shownWordCarriesItsGloss()
     QVERIFY(test::press(drill.window, "Command9"));
     QVERIFY(test::press(drill.window, "Command1"));
     const bool nouns = code != 5;
+    // Hovering the word shows it.
+    QHelpEvent hover(QEvent::ToolTip, drill.prompt->rect().center(),
+                     drill.prompt->mapToGlobal(drill.prompt->rect().center()));
+    QApplication::sendEvent(drill.prompt, &hover);
+    QTRY_COMPARE(QToolTip::text(), drill.prompt->toolTip());
+    QVERIFY(!QToolTip::text().isEmpty());
+    QToolTip::hideText();
     for (int answers = 0; drill.running(); ++answers) {
         QVERIFY(answers < 1000);
         const int index = drill.state().itemIndex;
