@@ -121,19 +121,20 @@ void DrillWindow::setProgress(int value, int maximum)
 
 QString DrillWindow::cutAtBoundNote()
 {
-    return QStringLiteral("Only %1 characters fit in the box; the rest was left out.").arg(AnswerBox::maximumLength);
+    return QStringLiteral("Only the first %1 characters were kept.").arg(AnswerBox::maximumLength);
 }
 
 void DrillWindow::watchAnswerBox(AnswerBox* box)
 {
+    // First, so that a long line cut with "…" still shows it.
     connect(box, &AnswerBox::cutAtBound, this, [this] {
         const QString note = cutAtBoundNote();
         const QString text = statusLine_->text();
-        if (text.endsWith(note))
+        if (text.startsWith(note))
             return;
         const QString dot = QStringLiteral(" \u00B7 ");
         const QString full = statusLine_->accessibleDescription();
-        setStatus(text.isEmpty() ? note : text + dot + note, full.isEmpty() ? note : full + dot + note);
+        setStatus(text.isEmpty() ? note : note + dot + text, full.isEmpty() ? note : note + dot + full);
     });
 }
 

@@ -50,7 +50,7 @@ protected:
     void setAnsweredStatus(const QString& meaning, const QString& text, const QString& full = QString());
     // The progress bar beside the status text; hidden while `maximum` is 0.
     void setProgress(int value, int maximum);
-    // When `box` cuts a text at its bound, the status line says so after
+    // When `box` cuts a text at its bound, the status line says so before
     // what it shows, once until the window next sets it.
     void watchAnswerBox(AnswerBox* box);
 

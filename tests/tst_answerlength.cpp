@@ -4,6 +4,7 @@
 
 #include "support.h"
 
+#include "app/elidinglabel.h"
 #include "input/answerbox.h"
 #include "rewrite/story.h"
 #include "wordform/nouns.h"
@@ -45,6 +46,15 @@ struct Drill {
         box->setFocus();
     }
     QString status() const { return window->statusLine()->text(); }
+    void answerRight()
+    {
+        auto* gap = child<AnswerBox>(window, "Text1");
+        gap->setText(window == run.program.b09d4() ? run.program.rewriteState().answerList.value(0)
+                                                   : run.program.wordFormState().expectedAnswer);
+        QTest::keyClick(gap, Qt::Key_Return);
+    }
+    // What the status line paints at its width, "…" where it is cut.
+    QString shownStatus() const { return static_cast<ElidingLabel*>(window->statusLine())->shownText(); }
 
     Run run;
     DrillWindow* window = nullptr;
@@ -119,24 +129,27 @@ void TestAnswerLength::pasteCutAtTheBound_data()
     QTest::addColumn<Way>("way");
     QTest::addColumn<bool>("selectFirst");
     QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("afterRightAnswer"); // a long status line, with the answer's meaning
 
     const int bound = AnswerBox::maximumLength;
-    QTest::newRow("1a, Ctrl+V over the word, 20,000") << 1 << "Text1" << Way::Keys << true << 20000;
-    QTest::newRow("1a, Ctrl+V after the word, 20,000") << 1 << "Text1" << Way::Keys << false << 20000;
-    QTest::newRow("1a, Shift+Insert, one too many") << 1 << "Text1" << Way::ShiftInsert << true << bound + 1;
-    QTest::newRow("1a, Ctrl+V, just fits") << 1 << "Text1" << Way::Keys << true << bound;
-    QTest::newRow("1a, dropped after the word, 20,000") << 1 << "Text1" << Way::Drop << false << 20000;
-    QTest::newRow("2, Ctrl+V, 20,000") << 5 << "Text1" << Way::Keys << true << 20000;
-    QTest::newRow("4, gap, Ctrl+V, 20,000") << 6 << "Text1" << Way::Keys << true << 20000;
-    QTest::newRow("4, gap, dropped, 20,000") << 6 << "Text1" << Way::Drop << false << 20000;
-    QTest::newRow("4, gap, just fits") << 6 << "Text1" << Way::ShiftInsert << true << bound;
-    QTest::newRow("4, opener, Ctrl+V after it, 20,000") << 6 << "Text2" << Way::Keys << false << 20000;
+    QTest::newRow("1a, Ctrl+V over the word, 20,000") << 1 << "Text1" << Way::Keys << true << 20000 << false;
+    QTest::newRow("1a, Ctrl+V after the word, 20,000") << 1 << "Text1" << Way::Keys << false << 20000 << false;
+    QTest::newRow("1a, Shift+Insert, one too many") << 1 << "Text1" << Way::ShiftInsert << true << bound + 1 << false;
+    QTest::newRow("1a, Ctrl+V, just fits") << 1 << "Text1" << Way::Keys << true << bound << false;
+    QTest::newRow("1a, dropped after the word, 20,000") << 1 << "Text1" << Way::Drop << false << 20000 << false;
+    QTest::newRow("1a, after a right answer, 20,000") << 1 << "Text1" << Way::Keys << true << 20000 << true;
+    QTest::newRow("2, Ctrl+V, 20,000") << 5 << "Text1" << Way::Keys << true << 20000 << false;
+    QTest::newRow("4, gap, Ctrl+V, 20,000") << 6 << "Text1" << Way::Keys << true << 20000 << false;
+    QTest::newRow("4, gap, dropped, 20,000") << 6 << "Text1" << Way::Drop << false << 20000 << false;
+    QTest::newRow("4, gap, just fits") << 6 << "Text1" << Way::ShiftInsert << true << bound << false;
+    QTest::newRow("4, gap, after a right answer, 20,000") << 6 << "Text1" << Way::Keys << true << 20000 << true;
+    QTest::newRow("4, opener, Ctrl+V after it, 20,000") << 6 << "Text2" << Way::Keys << false << 20000 << false;
 }
 
 // The box keeps what it held and as much of the paste as fits; the status
-// line adds one sentence after what it showed, which screen readers hear,
-// and a second paste adds nothing more. A paste that fits changes nothing
-// in the status line.
+// line puts one sentence before what it showed, where a line cut with "…"
+// still shows it, and screen readers hear it; a second paste adds nothing
+// more. A paste that fits changes nothing in the status line.
 void TestAnswerLength::pasteCutAtTheBound()
 {
     QFETCH(int, code);
@@ -144,9 +157,15 @@ void TestAnswerLength::pasteCutAtTheBound()
     QFETCH(Way, way);
     QFETCH(bool, selectFirst);
     QFETCH(int, length);
+    QFETCH(bool, afterRightAnswer);
 
     Drill drill(code, qPrintable(boxName));
     QVERIFY(drill.box);
+    if (afterRightAnswer) {
+        drill.answerRight();
+        QVERIFY2(drill.status().startsWith(QStringLiteral("Done")) == false, qPrintable(drill.status()));
+        drill.box->setFocus();
+    }
     if (selectFirst)
         drill.box->selectAll();
     else
@@ -166,15 +185,16 @@ void TestAnswerLength::pasteCutAtTheBound()
         return;
     }
     const QString note = DrillWindow::cutAtBoundNote();
-    QCOMPARE(drill.status(), before + dot + note);
+    QCOMPARE(drill.status(), note + dot + before);
+    QVERIFY2(drill.shownStatus().startsWith(note), qPrintable(drill.shownStatus()));
     QAccessibleInterface* line = QAccessible::queryAccessibleInterface(drill.window->statusLine());
-    QCOMPARE(line->text(QAccessible::Description), heardBefore + dot + note);
+    QCOMPARE(line->text(QAccessible::Description), note + dot + heardBefore);
 
     // Once: pasting again over it says nothing more.
     drill.box->selectAll();
     putIn(drill.box, page, way);
     QCOMPARE(drill.box->text().size(), bound);
-    QCOMPARE(drill.status(), before + dot + note);
+    QCOMPARE(drill.status(), note + dot + before);
     // And the box takes keys as before.
     drill.box->end(false);
     QTest::keyClick(drill.box, Qt::Key_Backspace);
@@ -193,7 +213,7 @@ void TestAnswerLength::keyIntoFullBox()
     const QString before = drill.status();
     QTest::keyClick(drill.box, Qt::Key_Semicolon);
     QCOMPARE(drill.box->text(), full);
-    QCOMPARE(drill.status(), before + dot + DrillWindow::cutAtBoundNote());
+    QCOMPARE(drill.status(), DrillWindow::cutAtBoundNote() + dot + before);
 }
 
 void TestAnswerLength::cutAnswerCheckedAsItStands_data()
@@ -216,7 +236,7 @@ void TestAnswerLength::cutAnswerCheckedAsItStands()
     Drill twin(code, "Text1");
     drill.box->selectAll();
     putIn(drill.box, pageOfText(20000), Way::Keys);
-    QVERIFY(drill.status().endsWith(DrillWindow::cutAtBoundNote()));
+    QVERIFY(drill.status().startsWith(DrillWindow::cutAtBoundNote()));
     twin.box->setText(drill.box->text());
     drill.run.feedback.clear();
     twin.run.feedback.clear();

@@ -180,7 +180,7 @@ QString Checker::checkAnswerBoxes(Program& program, const EventFacts& facts)
         }
         // A paste that did not fit was cut, and the status line says so.
         if (facts.pasteCut && window->objectName() == facts.window
-            && !window->statusLine()->text().endsWith(DrillWindow::cutAtBoundNote()))
+            && !window->statusLine()->text().startsWith(DrillWindow::cutAtBoundNote()))
             return QStringLiteral("%1: a paste was cut at the bound, but the status line reads %2")
                 .arg(window->objectName(), quoted(window->statusLine()->text()));
     }
