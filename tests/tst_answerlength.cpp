@@ -46,6 +46,7 @@ struct Drill {
         box->setFocus();
     }
     QString status() const { return window->statusLine()->text(); }
+    // The right answer of the first item or sentence, with Enter.
     void answerRight()
     {
         auto* gap = child<AnswerBox>(window, "Text1");
@@ -163,7 +164,7 @@ void TestAnswerLength::pasteCutAtTheBound()
     QVERIFY(drill.box);
     if (afterRightAnswer) {
         drill.answerRight();
-        QVERIFY2(drill.status().startsWith(QStringLiteral("Done")) == false, qPrintable(drill.status()));
+        QVERIFY2(drill.status().contains(QStringLiteral(" \u2014 ")), qPrintable(drill.status()));
         drill.box->setFocus();
     }
     if (selectFirst)
@@ -249,13 +250,9 @@ void TestAnswerLength::cutAnswerCheckedAsItStands()
     QVERIFY(!drill.status().contains(DrillWindow::cutAtBoundNote()));
     QCOMPARE(drill.box->text(), twin.box->text());
 
-    const QString right = code == 6 ? drill.run.program.rewriteState().answerList.value(0)
-                                    : drill.run.program.wordFormState().expectedAnswer;
-    drill.box->setText(right);
-    twin.box->setText(right);
     drill.run.feedback.clear();
-    QTest::keyClick(drill.box, Qt::Key_Return);
-    QTest::keyClick(twin.box, Qt::Key_Return);
+    drill.answerRight();
+    twin.answerRight();
     QCOMPARE(drill.run.feedback.beeps, 0);
     QVERIFY(drill.run.feedback.boxes.isEmpty());
     QCOMPARE(drill.status(), twin.status());
