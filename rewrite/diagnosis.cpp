@@ -52,12 +52,6 @@ QString definiteOf(const QString& form)
     return QString();
 }
 
-// Hungarian words and phrases stand in double quotes in the English texts.
-QString quoted(const QString& text)
-{
-    return u'"' + text + u'"';
-}
-
 // The index of the verb of the lesson's table whose infinitive is
 // `infinitive`, or -1.
 int verbWithInfinitive(const QString& infinitive)
@@ -268,7 +262,8 @@ QList<SentenceSlip> sentenceSlips(int index, bool firstPerson)
 
 QString sentenceExample(int index, bool firstPerson)
 {
-    return quoted(storyPrompt(index, firstPerson)) + QStringLiteral(" \u2192 ") + quoted(storyAnswer(index, firstPerson));
+    return quoted(storyPrompt(index, firstPerson)) + QStringLiteral(" \u2192 ")
+        + quoted(storyAnswer(index, firstPerson));
 }
 
 // " Compare: …." with the first sentence after `index` (wrapping round) that
@@ -396,7 +391,8 @@ Diagnosis explain(int index, bool firstPerson, Slip slip)
     case Slip::OrderSwapped:
         if (sentence.prefixAt >= 0)
             return {rule,
-                    QStringLiteral("%1 follows the prefix %2 here").arg(akar, quoted(sentence.words[sentence.prefixAt])),
+                    QStringLiteral("%1 follows the prefix %2 here")
+                        .arg(akar, quoted(sentence.words[sentence.prefixAt])),
                     QStringLiteral("A prefix that leaves its verb stands right before %1, and the infinitive comes "
                                    "after it.")
                             .arg(akar)

@@ -24,7 +24,7 @@
 //   Word order             F swapped with the word after it, or with the word
 //                          before it where F ends the answer
 //
-// Hungarian words and phrases stand in double quotes in every text.
+// Every text shows its Hungarian words and phrases as quoted() makes them.
 namespace brelo::rewrite {
 
 // The answer of sentence `index` as the drill checks it: runs of blanks

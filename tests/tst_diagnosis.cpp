@@ -148,8 +148,8 @@ NearMissTable verbTable(int index)
 
 const QStringList akarForms{u"akarok"_s, u"akarsz"_s, u"akar"_s, u"akarunk"_s, u"akartok"_s, u"akarnak"_s};
 // The definite forms, person by person.
-const QStringList definiteAkarForms{u"akarom"_s,   u"akarod"_s,     u"akarja"_s,
-                                    u"akarjuk"_s,  u"akarjátok"_s, u"akarják"_s};
+const QStringList definiteAkarForms{u"akarom"_s,  u"akarod"_s,    u"akarja"_s,
+                                    u"akarjuk"_s, u"akarjátok"_s, u"akarják"_s};
 
 // An irregular infinitive made regular as the verb table's rules make it:
 // "eszni" for "enni", "megyni" for "menni"; nothing for a regular one.
@@ -322,9 +322,9 @@ QString unquotedHungarian(const QString& text)
     english.replace(quotedOrEnding, u" "_s);
     static const QSet<QString> englishWords{u"has"_s};
     static const QRegularExpression word(u"\\w+"_s, QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression accented(u"[áéíóöőúüű]"_s, QRegularExpression::CaseInsensitiveOption);
     for (const QRegularExpressionMatch& match : word.globalMatch(english)) {
         const QString found = match.captured();
-        static const QRegularExpression accented(u"[áéíóöőúüű]"_s, QRegularExpression::CaseInsensitiveOption);
         if (found.contains(accented) || (lessonWords().contains(found.toLower()) && !englishWords.contains(found)))
             return found;
     }

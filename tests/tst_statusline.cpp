@@ -412,7 +412,8 @@ void TestStatusLine::ruleNamedInTheWindow_data()
     QTest::newRow("akar for akarnak in sentence 12 of 4")
         << 6 << 11 << u"Együtt akar moziba menni"_s << u"akar: make \"akar\" agree with \"mennek\""_s;
     QTest::newRow("eszni after akar in sentence 6 of 4")
-        << 6 << 5 << u"egy szendvicset akar eszni"_s << u"Infinitive after akar: \"eszik\" has an irregular infinitive"_s;
+        << 6 << 5 << u"egy szendvicset akar eszni"_s
+        << u"Infinitive after akar: \"eszik\" has an irregular infinitive"_s;
     QTest::newRow("akarja in sentence 3 of 4")
         << 6 << 2 << u"három levelet akarja írni"_s << u"akar: \"akarja\" is the form for a definite object"_s;
 }

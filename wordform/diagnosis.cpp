@@ -23,19 +23,6 @@ bool isVowel(QChar c)
     return backVowels.contains(c) || roundedVowels.contains(c) || unroundedVowels.contains(c);
 }
 
-// Hungarian words, letters and phrases stand in double quotes in the
-// English texts, so that none reads as English ("has" the noun); endings
-// keep their hyphen (-om) instead.
-QString quoted(const QString& text)
-{
-    return u'"' + text + u'"';
-}
-
-QString quoted(QChar letter)
-{
-    return quoted(QString(letter));
-}
-
 // Whether `text` holds one of `forms` anywhere, also inside a longer word
 // (enni in venni): an example that does would show the answer.
 bool holdsAny(const QString& text, const QStringList& forms)
@@ -98,12 +85,17 @@ QString finalConsonant(const QString& word)
 
 // After these the third-person ending almost always has no j (ház → háza,
 // kulcs → kulcsa; anya → anyja is an exception).
-bool takesNoJ(const QString& consonant)
+const QStringList& noJConsonants()
 {
     static const QStringList sounds = {
         QStringLiteral("s"),  QStringLiteral("sz"), QStringLiteral("z"),  QStringLiteral("zs"), QStringLiteral("c"),
         QStringLiteral("cs"), QStringLiteral("j"),  QStringLiteral("ly"), QStringLiteral("gy"), QStringLiteral("ny")};
-    return sounds.contains(consonant);
+    return sounds;
+}
+
+bool takesNoJ(const QString& consonant)
+{
+    return noJConsonants().contains(consonant);
 }
 
 // What the end of a stem says about the third-person ending: a vowel calls
@@ -385,11 +377,6 @@ QString compareWith(const QList<int>& examples, int person)
     return examples.isEmpty() ? QString() : QStringLiteral(" Compare: %1.").arg(nounExample(examples.first(), person));
 }
 
-bool isBackVowel(QChar vowel)
-{
-    return backVowels.contains(vowel);
-}
-
 // What the vowels of a word that is not a compound say about endings of
 // the group `back`, where they explain them: "has only back vowels". Nothing
 // for a word whose endings its vowels do not explain (híd, pulóver).
@@ -405,7 +392,7 @@ std::optional<QString> vowelsExplain(const QString& word, bool back)
             if (backVowels.contains(c) || roundedVowels.contains(c))
                 decides = c;
         }
-        if (isBackVowel(decides) != back)
+        if (backVowels.contains(decides) != back)
             return std::nullopt;
         return QStringLiteral("has both a back vowel and one of %1, %2, %3 and %4, and in such a word the last of "
                               "these usually decides, here %5")
@@ -591,13 +578,14 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
         if (sound == FinalSound::NoJ) {
             const QString consonant = quoted(finalConsonant(stem));
             QStringList consonants;
-            for (const char* letters : {"s", "sz", "z", "zs", "c", "cs", "j", "ly", "gy"})
-                consonants.append(quoted(QLatin1String(letters)));
+            for (const QString& letters : noJConsonants())
+                consonants.append(quoted(letters));
+            const QString last = consonants.takeLast();
             return {rule, QStringLiteral("%1 ends in %2, so the ending has no %3").arg(shown, consonant, j),
                     QStringLiteral("After %1 or %2 the ending for 'his or her' almost always has no %3: -a or -e%4. "
                                    "%5 ends in %6.")
-                            .arg(consonants.join(QStringLiteral(", ")), quoted(QStringLiteral("ny")), j,
-                                 noJException(index), shown, consonant)
+                            .arg(consonants.join(QStringLiteral(", ")), last, j, noJException(index), shown,
+                                 consonant)
                         + example};
         }
         const bool withJ = found.slip == Slip::JLeftOut;
@@ -876,14 +864,16 @@ Diagnosis explainVerb(int index, Rule rule, const QString& answer)
                 given + how + compareVerb(shownVerbs)};
     }
     case Rule::IkVerb: {
-        // The example is an -ik verb of the item's own kind, so that it
-        // never leads to a regular form the item does not have.
+        // The example is a verb of the item's own kind (for tetszik, the
+        // only -ik verb with a linking vowel, another verb with one), so
+        // that it never leads to a form the item does not have.
         QString also;
         QList<int> examples;
         switch (kind) {
         case VerbKind::Irregular:
             also = QStringLiteral(" %1 also has an irregular infinitive.").arg(shown);
-            examples = exampleVerbs(index, [&](int other) { return ikVerb(other) && patternOf(other) == patternOf(index); });
+            examples = exampleVerbs(index,
+                                    [&](int other) { return ikVerb(other) && patternOf(other) == patternOf(index); });
             if (examples.isEmpty())
                 examples = exampleVerbs(index, sameKind);
             break;

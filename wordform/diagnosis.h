@@ -20,8 +20,8 @@
 // a vowel put back into its last syllable, + "ni": dohányzik, dohányozni;
 // b + "ni"), Irregular verb (where f is none of those: b + "ni").
 //
-// Every text writes the Hungarian words, letters and phrases it shows in
-// double quotes ("kert", "a"); endings keep their hyphen (-om).
+// Every text shows its Hungarian words and letters as quoted() makes them
+// ("kert", "a"); endings keep their hyphen (-om).
 namespace brelo::wordform {
 
 // The near-misses of the noun at index for person 1, 2 or 3; empty outside
