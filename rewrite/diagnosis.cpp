@@ -293,6 +293,12 @@ Diagnosis explain(int index, bool firstPerson, Slip slip)
     const QString akarVerb = quoted(QStringLiteral("akar"));
     auto any = [](const Sentence&) { return true; };
     auto prefixInFront = [](const Sentence& other) { return other.prefixAt >= 0; };
+    // The prefix that stands before akar, or the one joined to the
+    // infinitive, and the hints that say where it goes.
+    const QString prefixBefore = quoted(sentence.words.value(sentence.prefixAt));
+    const QString prefixJoined = quoted(sentence.joinedPrefix);
+    const QString inFront = QStringLiteral("the prefix %1 stands in front of %2 here").arg(prefixBefore, akar);
+    const QString staysJoined = QStringLiteral("the prefix %1 stays on the infinitive here").arg(prefixJoined);
 
     switch (slip) {
     case Slip::AkarLeftOut:
@@ -350,49 +356,38 @@ Diagnosis explain(int index, bool firstPerson, Slip slip)
                         .arg(akarVerb, verb)
                     + example};
     }
-    case Slip::PrefixJoined: {
-        const QString prefix = quoted(sentence.words.value(sentence.prefixAt));
-        return {rule, QStringLiteral("the prefix %1 stands in front of %2 here").arg(prefix, akar),
+    case Slip::PrefixJoined:
+        return {rule, inFront,
                 QStringLiteral("When no word before the verb is stressed, a prefix such as %1 leaves its verb and "
                                "stands in front of %2. Joining it to the infinitive is good Hungarian too, but it "
                                "stresses the word before %2; this exercise asks for the prefix in front.")
-                        .arg(prefix, akar)
+                        .arg(prefixBefore, akar)
                     + compareWith(index, firstPerson, prefixInFront)};
-    }
-    case Slip::PrefixMoved: {
-        const QString prefix = quoted(sentence.joinedPrefix);
-        const QString stressed = quoted(sentence.words.value(sentence.akarAt - 1));
-        return {rule, QStringLiteral("the prefix %1 stays on the infinitive here").arg(prefix),
+    case Slip::PrefixMoved:
+        return {rule, staysJoined,
                 QStringLiteral("Here %1 stands stressed right before %2, so the prefix %3 stays joined to the "
                                "infinitive. Putting %3 in front of %2 is good Hungarian too, but then %1 loses that "
                                "stress; this exercise keeps the prefix on the infinitive.")
-                        .arg(stressed, akar, prefix)
+                        .arg(quoted(sentence.words.value(sentence.akarAt - 1)), akar, prefixJoined)
                     + compareWith(index, firstPerson, prefixInFront)};
-    }
-    case Slip::PrefixAfterInfinitive: {
-        if (sentence.prefixAt >= 0) {
-            const QString prefix = quoted(sentence.words.value(sentence.prefixAt));
-            return {rule, QStringLiteral("the prefix %1 stands in front of %2 here").arg(prefix, akar),
+    case Slip::PrefixAfterInfinitive:
+        if (sentence.prefixAt >= 0)
+            return {rule, inFront,
                     QStringLiteral("With %1 a prefix such as %2 stands in front of %1 or joined to the infinitive, "
                                    "not after the infinitive. When no word before the verb is stressed, as here, it "
                                    "stands in front of %1.")
-                            .arg(akar, prefix)
+                            .arg(akar, prefixBefore)
                         + compareWith(index, firstPerson, prefixInFront)};
-        }
-        const QString prefix = quoted(sentence.joinedPrefix);
-        const QString stressed = quoted(sentence.words.value(sentence.akarAt - 1));
-        return {rule, QStringLiteral("the prefix %1 stays on the infinitive here").arg(prefix),
+        return {rule, staysJoined,
                 QStringLiteral("In the prompt %1 follows %2 because %3 stands stressed right before the verb. With "
                                "%4 a prefix does not follow the infinitive: here %3 stands stressed right before %4, "
                                "and %1 stays joined to the infinitive.")
-                        .arg(prefix, quoted(sentence.verb), stressed, akar)
+                        .arg(prefixJoined, quoted(sentence.verb), quoted(sentence.words.value(sentence.akarAt - 1)),
+                             akar)
                     + compareWith(index, firstPerson, prefixInFront)};
-    }
     case Slip::OrderSwapped:
         if (sentence.prefixAt >= 0)
-            return {rule,
-                    QStringLiteral("%1 follows the prefix %2 here")
-                        .arg(akar, quoted(sentence.words[sentence.prefixAt])),
+            return {rule, QStringLiteral("%1 follows the prefix %2 here").arg(akar, prefixBefore),
                     QStringLiteral("A prefix that leaves its verb stands right before %1, and the infinitive comes "
                                    "after it.")
                             .arg(akar)
