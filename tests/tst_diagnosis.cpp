@@ -722,8 +722,8 @@ void TestDiagnosis::learnerMistakes_data()
     QTest::newRow("hasja: almost never j after s")
         << Item::Noun << 23 << 3 << u"hasja"_s << u"Third person: \"has\" ends in \"s\", so the ending has no \"j\""_s
         << u"After \"s\", \"sz\", \"z\", \"zs\", \"c\", \"cs\", \"j\", \"ly\", \"gy\" or \"ny\" the ending for 'his "
-           "or her' almost always has no \"j\": -a or -e (\"anya\" → \"anyja\" is an exception). \"has\" ends in "
-           "\"s\". Compare: \"ház\" → \"háza\"."_s;
+           "or her' almost always has no \"j\": -a or -e (\"anya\" → \"anyja\" is an exception, with \"ny\" "
+           "before -ja). \"has\" ends in \"s\". Compare: \"ház\" → \"háza\"."_s;
     QTest::newRow("autóa: j after a vowel")
         << Item::Noun << 47 << 3 << u"autóa"_s << u"Third person: \"autó\" ends in a vowel, so the ending has \"j\""_s
         << u"\"autó\" ends in a vowel, and after a vowel the ending for 'his or her' almost always has \"j\": -ja or "

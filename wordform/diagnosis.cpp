@@ -437,14 +437,17 @@ QString harmonyReason(int index, bool back, const QString& own)
         .arg(quoted(word), group, own);
 }
 
-// " ("anya" → "anyja" is an exception)": a noun of the lesson that takes j
-// after one of the consonants of takesNoJ, where one can be shown.
+// " ("anya" → "anyja" is an exception, with "ny" before -ja)": a noun of the
+// lesson that takes j after one of the consonants of takesNoJ, where one can
+// be shown.
 QString noJException(int index)
 {
     for (int other = 0; other < nounCount; ++other) {
-        if (finalSound(stemFor(other, 3)) == FinalSound::NoJ && suffixes(other).person3.startsWith(u'j')
+        const QString stem = stemFor(other, 3);
+        if (finalSound(stem) == FinalSound::NoJ && suffixes(other).person3.startsWith(u'j')
             && fairExample(index, 3, other))
-            return QStringLiteral(" (%1 is an exception)").arg(nounExample(other, 3));
+            return QStringLiteral(" (%1 is an exception, with %2 before -%3)")
+                .arg(nounExample(other, 3), quoted(finalConsonant(stem)), suffixes(other).person3);
     }
     return QString();
 }
