@@ -107,10 +107,10 @@ struct Step {
 
 // How long the splash window's Timer1 really waited, from the end of the
 // start-up call (the timer starts at the end of the splash window's load) to
-// its timeout. Qt fires a coarse timer up to 5 % early or late, aligned to
-// its own clock, so the chooser's figure subtracts this wait, not a fixed
-// 800 ms. It is printed for brelo_bench as "splash_wait_ms" (stdout is
-// flushed at the exit).
+// its timeout: a precise timer, which should keep to the millisecond, but is
+// late by as much as the program keeps the event loop busy. The chooser's
+// figure subtracts this wait, not a fixed 800 ms. It is printed for
+// brelo_bench as "splash_wait_ms" (stdout is flushed at the exit).
 class SplashWait : public QObject {
 public:
     // Called right after start-up, while the timer runs.

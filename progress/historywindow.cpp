@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -142,7 +143,7 @@ QString HistoryWindow::title()
 }
 
 HistoryWindow::HistoryWindow(const ProgressHistory& history, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("history"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -182,7 +183,14 @@ HistoryWindow::HistoryWindow(const ProgressHistory& history, QWidget* parent)
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* content = new QWidget(this);
+    setCentralWidget(content);
+    auto* layout = new QVBoxLayout(content);
+    // The margins of a window's own layout, not of a child's.
+    layout->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, this),
+                               style()->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, this),
+                               style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, this),
+                               style()->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, this));
     layout->addWidget(chart_, 3);
     layout->addWidget(heading(QStringLiteral("&Runs, newest first"), runs_, this));
     layout->addWidget(runs_, 2);

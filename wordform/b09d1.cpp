@@ -151,6 +151,7 @@ void B09d1::buildControls()
     text1_->setAlignment(Qt::AlignCenter);
     setColors(text1_, Qt::black, Qt::white);
     placeTw(text1_, 3000, 4200, 3015, 495);
+    watchAnswerBox(text1_);
 
     command2_ = addButton(QStringLiteral("Command2"), QStringLiteral("&Next"), 3840, 4800, 1215, 495, buttonFont);
     setDefaultButton(command2_);
