@@ -363,7 +363,7 @@ bool SqliteLearningRecord::preparePlace()
     if (QFile::encodeName(path).size() > longestPath) {
         fail(Problem::CannotSave,
              QStringLiteral("the name of the folder where it is kept is too long for the program's database "
-                            "(the whole name of the file may have at most %1 characters)")
+                            "(the whole name of the file may have at most %1 bytes)")
                  .arg(longestPath),
              QStringLiteral("Let the program keep it in a folder with a shorter name: set XDG_DATA_HOME to "
                             "such a folder before you start the program."));
@@ -483,9 +483,10 @@ bool SqliteLearningRecord::prepareSchema()
     Judgement verdict = judge(found);
     // An empty file is made in WAL mode at once, so that making it holds
     // the write lock for one append and not for a journal's writes and
-    // syncs.
-    if (verdict == Judgement::New && !exec(QStringLiteral("PRAGMA journal_mode = WAL")))
-        return false;
+    // syncs. Another copy switching it at the same moment makes this fail
+    // at once, without waiting: then that copy makes it in WAL mode.
+    if (verdict == Judgement::New)
+        query().exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     if (verdict == Judgement::New || verdict == Judgement::Older) {
         // Made or migrated under the write lock, and judged once more under
         // it: another copy of the program may have done it meanwhile.

@@ -747,7 +747,7 @@ void TestLearningRecord::twoCopiesMakeTheRecordAtOnce()
         for (QProcess* copy : copies)
             QVERIFY(copy->waitForStarted());
         // Both wait for the same moment; the second starts 0 to 7 ms later.
-        const qint64 at = (QDateTime::currentMSecsSinceEpoch() + 300) * 1000;
+        const qint64 at = (QDateTime::currentMSecsSinceEpoch() + 150) * 1000;
         for (int i = 0; i < 2; ++i) {
             copies.at(i)->write(QByteArray::number(at + i * (attempt % 15) * 500) + '\n');
             QVERIFY(copies.at(i)->waitForBytesWritten());
