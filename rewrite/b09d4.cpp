@@ -8,10 +8,12 @@
 #include "app/twips.h"
 #include "input/answerbox.h"
 #include "input/hungariankey.h"
+#include "input/meaning.h"
 #include "input/mistake.h"
 #include "resources/pictures.h"
 #include "rewrite/diagnosis.h"
 #include "rewrite/story.h"
+#include "rewrite/translations.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -317,12 +319,16 @@ void B09d4::acceptSentence()
         const QString line =
             rewrite::storyLine(state_.openerList.value(i), answers().value(i), state_.closerList.value(i))
             + QLatin1Char('\n');
-        if (i < rewrite::sentenceCount - 1) {
+        const bool last = i == rewrite::sentenceCount - 1;
+        const QString meaning =
+            answerWithMeaning(answers().value(i), rewrite::storyTranslationInLine(i, state_.plusMode != 0),
+                              last ? QStringList() : QStringList{answers().value(i + 1)});
+        if (!last) {
             appendText(text4_, line);
             state_.itemIndex = i + 1;
             text1_->clear();
             showSentence(i + 1);
-            setStatus(sentenceStatus());
+            setAnsweredStatus(meaning, sentenceStatus());
             return;
         }
         record_.finish(now());
@@ -346,7 +352,7 @@ void B09d4::acceptSentence()
         text3_->clear();
         label3_->clear();
         command1_->setFocus();
-        setStatus(record_.summary(false), record_.fullSummary(false));
+        setAnsweredStatus(meaning, record_.summary(false), record_.fullSummary(false));
     });
 }
 
