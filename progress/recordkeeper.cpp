@@ -72,7 +72,7 @@ RecordKeeper::RecordKeeper(RecordPlace place, RecordFactory factory, QObject* pa
 RecordKeeper::~RecordKeeper()
 {
     // What is still queued gets one more try.
-    if (remembering())
+    if (!unwritten_.isEmpty() && remembering())
         flush();
     for (QThread* thread : checkThreads_) {
         thread->wait();
