@@ -18,8 +18,10 @@
 //              the diagnosis of those wrong answers takes alone; then the
 //              runs answered right once more with the learning record turned
 //              on (every answer written)
-//   history    the history window opened from the chooser with a generated
-//              record of 10,000 runs (brelo_bench_history_data)
+//   history    a generated record of 10,000 runs (brelo_bench_history_data)
+//              opened, its part on the user-interface thread and its check
+//              for damage apart, then the history window opened from the
+//              chooser
 //
 // The start-up runs are made twice, the second time with the learning record
 // turned on in a temporary folder.
@@ -546,6 +548,11 @@ int main(int argc, char* argv[])
     rows.push_back({historyName + ": median", fixed(historyMedian, 1) + " ms", "< 300 ms",
                     verdict(historyMedian < 300.0)});
     rows.push_back({historyName + ": worst", fixed(figure(history, "history.worst_ms"), 1) + " ms", "", ""});
+    const double recordOpening = figure(history, "history.open_ms");
+    rows.push_back({"record of " + fixed(figure(history, "history.runs"), 0) + " runs opened: user-interface thread",
+                    fixed(recordOpening, 1) + " ms", "< 16 ms", verdict(recordOpening < 16.0)});
+    rows.push_back({"  then its check for damage, on a thread of its own",
+                    fixed(figure(history, "history.check_ms"), 1) + " ms", "", ""});
     const double expected = figure(latency, "draws.1a.expected");
     const double expectedSd = figure(latency, "draws.1a.expected_sd");
     const double runs = figure(latency, "draws.1a.runs");

@@ -111,8 +111,12 @@ QChart* makeChart(const ProgressHistory& history)
         chart->addSeries(series);
         series->attachAxis(time);
         series->attachAxis(share);
-        first = first == 0 ? qint64(line.first().x()) : std::min(first, qint64(line.first().x()));
-        last = std::max(last, qint64(line.last().x()));
+        // The runs are in the order they were recorded; a clock put back
+        // makes that another order than their times.
+        for (const QPointF& point : line) {
+            first = first == 0 ? qint64(point.x()) : std::min(first, qint64(point.x()));
+            last = std::max(last, qint64(point.x()));
+        }
     }
     if (first == 0)
         first = last = QDateTime::currentMSecsSinceEpoch();

@@ -218,8 +218,11 @@ void B09d1::applyPracticePreset(const QList<RecordItem>& items)
 {
     const bool nouns = nounExercise();
     state_.practiceItems.clear();
-    for (const RecordItem& item : items)
-        state_.practiceItems.append({item.index, nouns ? item.person : 0});
+    for (const RecordItem& item : items) {
+        const wordform::PracticeItem practice{item.index, nouns ? item.person : 0};
+        if (wordform::isPracticeItem(practice, nouns))
+            state_.practiceItems.append(practice);
+    }
     fals();
     const SharedValues& shared = program().shared();
     const ExerciseInfo* info = exerciseInfo(shared.exerciseCode);
@@ -365,12 +368,14 @@ void B09d1::startClicked()
 void B09d1::pickItem(int lo, int hi)
 {
     guarded([&] {
-        if (state_.removedCount < state_.targetCount) {
-            const QStringList& pool = poolList();
-            do {
-                state_.itemIndex = program().random().between(lo, hi);
-                ++drawAttempts_;
-            } while (pool.value(state_.itemIndex).isEmpty());
+        const QStringList& pool = poolList();
+        // A pool with no entry left has nothing more to ask, whatever the
+        // count says.
+        const int entry = state_.removedCount < state_.targetCount
+            ? wordform::drawEntry(pool, lo, hi, program().random(), &drawAttempts_)
+            : -1;
+        if (entry >= 0) {
+            state_.itemIndex = entry;
             const QString word = pool.value(state_.itemIndex);
             // A practice item brings its own index and person.
             if (practising())
