@@ -1,9 +1,11 @@
 #include "app/drillwindow.h"
 
 #include "app/desktop.h"
+#include "app/elidinglabel.h"
 #include "app/fonts.h"
 #include "app/placement.h"
 #include "app/program.h"
+#include "input/answerbox.h"
 #include "speech/speech.h"
 
 #include <QAccessible>
@@ -14,6 +16,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -60,7 +63,8 @@ DrillWindow::DrillWindow(Program& program, const QString& name, int width, int h
     QStatusBar* bar = statusBar();
     bar->setSizeGripEnabled(false);
     bar->setFont(desktopFont());
-    statusLine_ = new QLabel(bar);
+    // A long line is cut with "…"; its tooltip holds the whole of it.
+    statusLine_ = new ElidingLabel(bar);
     statusLine_->setObjectName(QStringLiteral("StatusLine"));
     statusLine_->setTextFormat(Qt::PlainText);
     statusProgress_ = new QProgressBar(bar);
@@ -72,7 +76,10 @@ DrillWindow::DrillWindow(Program& program, const QString& name, int width, int h
     listenButton_ = new QToolButton(bar);
     listenButton_->setObjectName(QStringLiteral("ListenButton"));
     listenButton_->setAccessibleName(QStringLiteral("Listen"));
-    const QIcon speaker = QIcon::fromTheme(QStringLiteral("audio-volume-high"));
+    // The desktop theme's speaker, else the toolkit's own, small enough to
+    // leave the status line its room; the word only where neither is there.
+    const QIcon speaker =
+        QIcon::fromTheme(QStringLiteral("audio-volume-high"), style()->standardIcon(QStyle::SP_MediaVolume));
     if (speaker.isNull())
         listenButton_->setText(QStringLiteral("Listen"));
     else
@@ -123,6 +130,16 @@ void DrillWindow::setMistakeStatus(const std::optional<Diagnosis>& diagnosis, co
         setStatus(diagnosis->headline() + dot + progress, diagnosis->explanation);
     else
         setStatus(kind + dot + progress);
+}
+
+void DrillWindow::setAnsweredStatus(const QString& meaning, const QString& text, const QString& full)
+{
+    if (meaning.isEmpty()) {
+        setStatus(text, full);
+        return;
+    }
+    const QString before = meaning + QStringLiteral(" \u00B7 ");
+    setStatus(before + text, full.isEmpty() ? QString() : before + full);
 }
 
 void DrillWindow::setProgress(int value, int maximum)
@@ -204,6 +221,25 @@ void DrillWindow::answerAccepted(const QString& spoken)
     showSpeechState();
     if (program().speechChoices().speakAnswers() && !lastAnswer_.isEmpty())
         say(lastAnswer_);
+}
+
+QString DrillWindow::cutAtBoundNote()
+{
+    return QStringLiteral("Only the first %1 characters were kept.").arg(AnswerBox::maximumLength);
+}
+
+void DrillWindow::watchAnswerBox(AnswerBox* box)
+{
+    // First, so that a long line cut with "…" still shows it.
+    connect(box, &AnswerBox::cutAtBound, this, [this] {
+        const QString note = cutAtBoundNote();
+        const QString text = statusLine_->text();
+        if (text.startsWith(note))
+            return;
+        const QString dot = QStringLiteral(" \u00B7 ");
+        const QString full = statusLine_->accessibleDescription();
+        setStatus(text.isEmpty() ? note : note + dot + text, full.isEmpty() ? note : note + dot + full);
+    });
 }
 
 void DrillWindow::beginLoad()

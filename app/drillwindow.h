@@ -11,6 +11,8 @@ class QToolButton;
 
 namespace brelo {
 
+class AnswerBox;
+
 // What the two drill windows share: the "&Options" menu with "On&Top"
 // (disabled on native Wayland, where it cannot work) and the speech items,
 // the first steps of their load, and the status line under the client area
@@ -42,6 +44,9 @@ public:
     void listen();
     // "Listen to the &answer": says the last right answer again.
     void listenToAnswer();
+    // The sentence the status line adds when a box of the window has cut a
+    // text at its bound.
+    static QString cutAtBoundNote();
 
 protected:
     // Centres the window, puts it on top (checking "On&Top") where the
@@ -57,8 +62,15 @@ protected:
     // fuller explanation as tooltip and description; without a rule, the
     // kind of the mistake. `progress` follows either.
     void setMistakeStatus(const std::optional<Diagnosis>& diagnosis, const QString& kind, const QString& progress);
+    // After a right answer: what the answer means ("ablakom — my window",
+    // input/meaning.h) before the status `text` and before its fuller form
+    // `full`; without a meaning, `text` and `full` alone.
+    void setAnsweredStatus(const QString& meaning, const QString& text, const QString& full = QString());
     // The progress bar beside the status text; hidden while `maximum` is 0.
     void setProgress(int value, int maximum);
+    // When `box` cuts a text at its bound, the status line says so before
+    // what it shows, once until the window next sets it.
+    void watchAnswerBox(AnswerBox* box);
 
     // Milliseconds on a steady clock, for timing runs.
     static qint64 now();

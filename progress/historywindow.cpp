@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -110,8 +111,12 @@ QChart* makeChart(const ProgressHistory& history)
         chart->addSeries(series);
         series->attachAxis(time);
         series->attachAxis(share);
-        first = first == 0 ? qint64(line.first().x()) : std::min(first, qint64(line.first().x()));
-        last = std::max(last, qint64(line.last().x()));
+        // The runs are in the order they were recorded; a clock put back
+        // makes that another order than their times.
+        for (const QPointF& point : line) {
+            first = first == 0 ? qint64(point.x()) : std::min(first, qint64(point.x()));
+            last = std::max(last, qint64(point.x()));
+        }
     }
     if (first == 0)
         first = last = QDateTime::currentMSecsSinceEpoch();
@@ -142,7 +147,7 @@ QString HistoryWindow::title()
 }
 
 HistoryWindow::HistoryWindow(const ProgressHistory& history, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("history"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -182,7 +187,14 @@ HistoryWindow::HistoryWindow(const ProgressHistory& history, QWidget* parent)
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* content = new QWidget(this);
+    setCentralWidget(content);
+    auto* layout = new QVBoxLayout(content);
+    // The margins of a window's own layout, not of a child's.
+    layout->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, this),
+                               style()->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, this),
+                               style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, this),
+                               style()->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, this));
     layout->addWidget(chart_, 3);
     layout->addWidget(heading(QStringLiteral("&Runs, newest first"), runs_, this));
     layout->addWidget(runs_, 2);

@@ -23,7 +23,7 @@ struct HistoryRun {
 
 struct ProgressHistory {
     QList<HistoryRun> runs;  // oldest first
-    QStringList missedMost;  // "tükör (my): 5 times", most missed first
+    QStringList missedMost;  // "tükör (my): my mirror, 5 times", most missed first
 };
 
 // How many of the items missed most the history lists.

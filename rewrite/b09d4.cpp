@@ -8,10 +8,12 @@
 #include "app/twips.h"
 #include "input/answerbox.h"
 #include "input/hungariankey.h"
+#include "input/meaning.h"
 #include "input/mistake.h"
 #include "resources/pictures.h"
 #include "rewrite/diagnosis.h"
 #include "rewrite/story.h"
+#include "rewrite/translations.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -99,6 +101,7 @@ void B09d4::buildControls()
     text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setColors(text2_, Qt::black, Qt::white);
     placeTw(text2_, 0, 3960, 2175, 405);
+    watchAnswerBox(text2_);
 
     text1_ = new AnswerBox(client());
     text1_->setObjectName(QStringLiteral("Text1"));
@@ -108,6 +111,7 @@ void B09d4::buildControls()
     text1_->setAlignment(Qt::AlignCenter);
     setColors(text1_, Qt::black, Qt::white);
     placeTw(text1_, 2160, 3960, 4215, 405);
+    watchAnswerBox(text1_);
 
     text3_ = new QLineEdit(client());
     text3_->setObjectName(QStringLiteral("Text3"));
@@ -326,12 +330,16 @@ void B09d4::acceptSentence()
             rewrite::storyLine(state_.openerList.value(i), answers().value(i), state_.closerList.value(i));
         answerAccepted(sentence);
         const QString line = sentence + QLatin1Char('\n');
-        if (i < rewrite::sentenceCount - 1) {
+        const bool last = i == rewrite::sentenceCount - 1;
+        const QString meaning =
+            answerWithMeaning(answers().value(i), rewrite::storyTranslationInLine(i, state_.plusMode != 0),
+                              last ? QStringList() : QStringList{answers().value(i + 1)});
+        if (!last) {
             appendText(text4_, line);
             state_.itemIndex = i + 1;
             text1_->clear();
             showSentence(i + 1);
-            setStatus(sentenceStatus());
+            setAnsweredStatus(meaning, sentenceStatus());
             return;
         }
         record_.finish(now());
@@ -355,7 +363,7 @@ void B09d4::acceptSentence()
         text3_->clear();
         label3_->clear();
         command1_->setFocus();
-        setStatus(record_.summary(false), record_.fullSummary(false));
+        setAnsweredStatus(meaning, record_.summary(false), record_.fullSummary(false));
     });
 }
 

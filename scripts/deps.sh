@@ -23,9 +23,14 @@ brelo_install_missing() {
 # client library, found through pkg-config.
 BRELO_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
     qt6-multimedia-dev libespeak-ng-dev espeak-ng-data libpulse-dev fonts-liberation fonts-dejavu-core)
+# The Hungarian spelling dictionary, through which the tests check every
+# Hungarian word that the explanations of mistakes show.
+BRELO_SPELLING_PACKAGES=(hunspell hunspell-hu)
 # The display servers of the tests: Xvfb with the fluxbox window manager
-# (xprop and xrandr set up its desktop), and weston with Qt's Wayland plugin.
-BRELO_DISPLAY_PACKAGES=(xvfb fluxbox x11-utils x11-xserver-utils weston qt6-wayland)
+# (xprop and xrandr set up its desktop), and weston with Qt's Wayland plugin;
+# a session bus with the accessibility bus, which the X11 test reads as a
+# screen reader does.
+BRELO_DISPLAY_PACKAGES=(xvfb fluxbox x11-utils x11-xserver-utils weston qt6-wayland dbus-daemon at-spi2-core)
 # The sound server of the tests and its recorder (parec, pactl); sox
 # measures what the install check recorded; the synthesizer's own command
 # says the texts the tests compare the program's sound with.

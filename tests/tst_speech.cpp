@@ -207,8 +207,9 @@ void TestSpeech::speakerButton()
     QToolButton* button = s.window()->listenButton();
     QVERIFY(button && button->isVisible());
     QCOMPARE(button->accessibleName(), QStringLiteral("Listen"));
-    // Where the desktop has no icon theme the button says what it does.
-    QVERIFY(!button->icon().isNull() || button->text() == QStringLiteral("Listen"));
+    // A speaker: the desktop theme's, or the toolkit's where there is no theme.
+    QVERIFY(!button->icon().isNull());
+    QVERIFY(button->sizeHint().width() <= 32);
     QCOMPARE(button->toolTip(), QStringLiteral("Listen (Ctrl+L)"));
     // At the right of the status line, beside the progress bar.
     QStatusBar* bar = s.window()->statusBar();

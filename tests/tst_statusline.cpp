@@ -8,6 +8,8 @@
 #include "input/mistake.h"
 #include "rewrite/diagnosis.h"
 #include "wordform/diagnosis.h"
+#include "wordform/nouns.h"
+#include "wordform/verbs.h"
 
 #include <QAccessible>
 #include <QProgressBar>
@@ -27,6 +29,13 @@ const QString dot = QStringLiteral(" \u00B7 ");
 QString line(const QStringList& parts)
 {
     return parts.join(dot);
+}
+
+// A status line after a right answer without what that answer means
+// ("ablakom — my window", tst_glosses): the progress or the summary.
+QString progressPart(const QString& status)
+{
+    return status.section(dot, 1);
 }
 
 struct WordDrill {
@@ -207,11 +216,11 @@ void TestStatusLine::progressDuringRun()
     QCOMPARE(bar->maximum(), 18);
     drill.answerRight();
     drill.answerRight();
-    QCOMPARE(drill.status(), line({"Done 2 of 18", "misses 0"}));
+    QCOMPARE(progressPart(drill.status()), line({"Done 2 of 18", "misses 0"}));
     QCOMPARE(bar->value(), 2);
     drill.answer(QStringLiteral("nem tudom"));
     drill.answerRight(); // right after a miss: stays in the pool
-    QCOMPARE(drill.status(), line({"Done 2 of 18", "misses 1"}));
+    QCOMPARE(progressPart(drill.status()), line({"Done 2 of 18", "misses 1"}));
     QCOMPARE(bar->value(), 2);
 }
 
@@ -294,15 +303,15 @@ void TestStatusLine::summaryAtCompletion()
     }
     QVERIFY(!missedTwice.isEmpty() && !missedOnce.isEmpty());
     // 18 right at the first attempt of 23 answers: 3 wrong and 2 right after a miss.
-    const QString summary = drill.status();
+    const QString summary = progressPart(drill.status());
     QVERIFY2(summary.startsWith(QStringLiteral("78 % right at the first attempt") + dot), qPrintable(summary));
     QVERIFY(QRegularExpression(QStringLiteral("\u00B7 \\d+ s \u00B7")).match(summary).hasMatch());
     QVERIFY2(summary.endsWith(QStringLiteral("missed most: %1 \u00D72, %2 \u00D71").arg(missedTwice, missedOnce)),
              qPrintable(summary));
     QVERIFY(shownWithBox != summary); // the summary comes once the box is closed
     QLabel* statusLine = drill.window->statusLine();
-    QVERIFY(statusLine->toolTip().startsWith(
-        QStringLiteral("Run complete. 18 of 23 answers were right at the first attempt (78 %).")));
+    QVERIFY(progressPart(statusLine->toolTip())
+                .startsWith(QStringLiteral("Run complete. 18 of 23 answers were right at the first attempt (78 %).")));
     QCOMPARE(statusLine->accessibleDescription(), statusLine->toolTip());
     QCOMPARE(drill.window->statusProgress()->value(), drill.window->statusProgress()->maximum());
 
@@ -317,7 +326,7 @@ void TestStatusLine::summaryOfFlawlessRun()
     drill.window->startClicked();
     while (drill.running())
         drill.answerRight();
-    QVERIFY2(drill.status().startsWith(QStringLiteral("100 % right at the first attempt") + dot),
+    QVERIFY2(progressPart(drill.status()).startsWith(QStringLiteral("100 % right at the first attempt") + dot),
              qPrintable(drill.status()));
     QVERIFY(!drill.status().contains(QStringLiteral("missed")));
     QVERIFY(drill.window->statusLine()->toolTip().endsWith(QStringLiteral("No item was missed.")));
@@ -336,9 +345,10 @@ void TestStatusLine::screenReadersHearEachVerdict()
     QVERIFY(heard() != atStart);
     QVERIFY(line->text(QAccessible::Description).endsWith(QStringLiteral("misses 1")));
     drill.answerRight();
-    QVERIFY(line->text(QAccessible::Description).startsWith(QStringLiteral("Done 0 of 59")));
+    QCOMPARE(line->text(QAccessible::Description), drill.status());
+    QVERIFY(progressPart(drill.status()).startsWith(QStringLiteral("Done 0 of 59")));
     drill.answerRight();
-    QVERIFY(line->text(QAccessible::Description).startsWith(QStringLiteral("Done 1 of 59")));
+    QVERIFY(progressPart(line->text(QAccessible::Description)).startsWith(QStringLiteral("Done 1 of 59")));
 }
 
 void TestStatusLine::rewriteSentenceAndMistake()
@@ -359,7 +369,8 @@ void TestStatusLine::rewriteSentenceAndMistake()
     QCOMPARE(story->statusLine()->text(), line({"Only the accents differ", "Sentence 1 of 12"}));
     gap->setText(QStringLiteral("kor\u00E1n akar felkelni"));
     QTest::keyClick(gap, Qt::Key_Return);
-    QCOMPARE(story->statusLine()->text(), QStringLiteral("Sentence 2 of 12"));
+    QCOMPARE(story->statusLine()->text(),
+             line({u"kor\u00E1n akar felkelni \u2014 he or she wants to get up early"_s, "Sentence 2 of 12"}));
 }
 
 void TestStatusLine::rewriteSummary()
@@ -380,11 +391,11 @@ void TestStatusLine::rewriteSummary()
         story->nextClicked();
     }
     // 11 right at the first attempt of 13 answers: one wrong, one right after it.
-    const QString summary = story->statusLine()->text();
+    const QString summary = progressPart(story->statusLine()->text());
     QVERIFY2(summary.startsWith(QStringLiteral("85 % right at the first attempt") + dot), qPrintable(summary));
     QVERIFY(!summary.contains(QStringLiteral("missed")));
-    QVERIFY(story->statusLine()->toolTip().startsWith(
-        QStringLiteral("Run complete. 11 of 13 answers were right at the first attempt (85 %).")));
+    QVERIFY(progressPart(story->statusLine()->toolTip())
+                .startsWith(QStringLiteral("Run complete. 11 of 13 answers were right at the first attempt (85 %).")));
     QCOMPARE(story->statusLine()->accessibleDescription(), story->statusLine()->toolTip());
 }
 
@@ -396,13 +407,24 @@ void TestStatusLine::ruleNamedInTheWindow_data()
     QTest::addColumn<QString>("headline");
 
     QTest::newRow("kertom for kert in 1a")
-        << 1 << 44 << u"kertom"_s << u"Vowel harmony: kert takes front-vowel endings"_s;
+        << 1 << 44 << u"kertom"_s << u"Vowel harmony: \"kert\" takes front-vowel endings"_s;
     QTest::newRow("szobam for szoba in 1a")
-        << 1 << 55 << u"szobam"_s << u"Long final vowel: the final a of szoba gets long"_s;
+        << 1 << 55 << u"szobam"_s << u"Long final vowel: the final \"a\" of \"szoba\" gets long"_s;
+    QTest::newRow("kanálam for kanál in 1a")
+        << 1 << 25 << u"kanálam"_s << u"Stem change: \"kanál\" shortens its \"á\""_s;
+    QTest::newRow("mosógépod for mosógép in extended 1b")
+        << 2 << 104 << u"mosógépod"_s << u"Vowel harmony: \"mosógép\" takes front-vowel endings"_s;
     QTest::newRow("tanítni for tanít in 2")
-        << 5 << 9 << u"tanítni"_s << u"Infinitive ending: tanít takes a linking vowel"_s;
+        << 5 << 9 << u"tanítni"_s << u"Infinitive ending: \"tanít\" takes a linking vowel"_s;
+    QTest::newRow("dohányzni for dohányzik in 2")
+        << 5 << 7 << u"dohányzni"_s << u"Stem change: \"dohányzik\" gets back a vowel of its stem before -ni"_s;
     QTest::newRow("akar for akarnak in sentence 12 of 4")
-        << 6 << 11 << u"Együtt akar moziba menni"_s << u"akar: make akar agree with mennek"_s;
+        << 6 << 11 << u"Együtt akar moziba menni"_s << u"akar: make \"akar\" agree with \"mennek\""_s;
+    QTest::newRow("eszni after akar in sentence 6 of 4")
+        << 6 << 5 << u"egy szendvicset akar eszni"_s
+        << u"Infinitive after akar: \"eszik\" has an irregular infinitive"_s;
+    QTest::newRow("akarja in sentence 3 of 4")
+        << 6 << 2 << u"három levelet akarja írni"_s << u"akar: \"akarja\" is the form for a definite object"_s;
 }
 
 // The mistakes of the issue, in a whole run of their exercise opened from
@@ -434,9 +456,13 @@ void TestStatusLine::ruleNamedInTheWindow()
                        {state.answerList.value(index)});
         if (QTest::currentTestFailed())
             return;
-        gap->setText(state.answerList.value(index));
-        QTest::keyClick(gap, Qt::Key_Return);
-        QVERIFY(child<QPushButton>(story, "Command1")->isEnabled()); // the twelfth sentence completed the story
+        // The story goes on to its end: the twelfth sentence completes it.
+        for (int sentence = index; sentence < rewrite::sentenceCount; ++sentence) {
+            QCOMPARE(state.itemIndex, sentence);
+            gap->setText(state.answerList.value(sentence));
+            QTest::keyClick(gap, Qt::Key_Return);
+        }
+        QVERIFY(child<QPushButton>(story, "Command1")->isEnabled());
         return;
     }
 
@@ -444,18 +470,22 @@ void TestStatusLine::ruleNamedInTheWindow()
     B09d1* words = run.program.b09d1();
     wordform::WordFormState& state = run.program.wordFormState();
     auto* box = child<QLineEdit>(words, "Text1");
+    if (index >= (code == 5 ? wordform::standardVerbCount : wordform::standardNounCount))
+        QVERIFY(test::press(words, "Command9"));
     QVERIFY(test::press(words, "Command1"));
     bool met = false;
     for (int answers = 0; state.targetCount != 0; ++answers) {
         QVERIFY(answers < 1000);
         if (state.itemIndex == index && !met) {
-            const std::optional<Diagnosis> diagnosis =
-                code == 5 ? wordform::diagnoseVerb(index, answer) : wordform::diagnoseNoun(index, 1, answer);
+            const std::optional<Diagnosis> diagnosis = code == 5
+                ? wordform::diagnoseVerb(index, answer)
+                : wordform::diagnoseNoun(index, state.person, answer);
             QVERIFY(diagnosis);
             QCOMPARE(diagnosis->headline(), headline);
             checkRuleShown(run, words, answer, *diagnosis,
                            u"Done %1 of %2 \u00B7 misses 1"_s.arg(state.removedCount).arg(state.targetCount),
-                           code == 5 ? QStringList{wordform::infinitive(index)} : wordform::acceptedForms(index, 1));
+                           code == 5 ? QStringList{wordform::infinitive(index)}
+                                     : wordform::acceptedForms(index, state.person));
             if (QTest::currentTestFailed())
                 return;
             met = true;
@@ -496,7 +526,8 @@ void TestStatusLine::everyRuleInTheRealWindows()
     meetRulesInWordRun(run, words, verbRules);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(verbRules, namesOf({Rule::NoEnding, Rule::IkVerb, Rule::InfinitiveEnding, Rule::IrregularVerb}));
+    QCOMPARE(verbRules, namesOf({Rule::NoEnding, Rule::IkVerb, Rule::InfinitiveEnding, Rule::IrregularVerb,
+                                 Rule::StemChange}));
 
     QVERIFY(test::press(words, "Command15"));
     B09d4* story = run.program.b09d4();

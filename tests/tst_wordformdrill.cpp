@@ -7,6 +7,7 @@
 
 #include "app/picturebox.h"
 #include "input/answerbox.h"
+#include "wordform/glosses.h"
 #include "wordform/nouns.h"
 #include "wordform/verbs.h"
 
@@ -165,6 +166,8 @@ private Q_SLOTS:
     void accessibleNames();
     void tabOrder();
     void drawsComeFromTheProgramsGenerator();
+    void drawEndsOnAnyPool_data();
+    void drawEndsOnAnyPool();
 };
 
 // ---------------------------------------------------------------- opening
@@ -529,6 +532,8 @@ void TestWordFormDrill::alternatives_data()
     QTest::newRow("fotel 1b, second") << 2 << false << 15 << "foteled" << "fotelod" << true;
     QTest::newRow("fotel 1c, second") << 3 << false << 15 << "fotelje" << "fotelja" << true;
     QTest::newRow("fotel 1a, other person's form") << 1 << false << 15 << "foteled" << "fotelom" << false;
+    QTest::newRow("ajtó 1c, second") << 3 << false << 48 << "ajtója" << "ajtaja" << true;
+    QTest::newRow("ajtó 1a, the second form of 1c") << 1 << false << 48 << "ajtója" << "ajtóm" << false;
     QTest::newRow("virág 1c, second") << 3 << true << 81 << "virága" << "virágja" << true;
     QTest::newRow("virág 1a, only one") << 1 << true << 81 << "virágam" << "virágom" << false;
     QTest::newRow("pulóver 1c, second") << 3 << true << 101 << "pulóverje" << "pulóvere" << true;
@@ -1034,7 +1039,8 @@ void TestWordFormDrill::accessibleNames()
     QLabel* prompt = drill.label("Label8");
     QAccessibleInterface* promptAccess = QAccessible::queryAccessibleInterface(prompt);
     QVERIFY(promptAccess);
-    QCOMPARE(promptAccess->text(QAccessible::Description), QStringLiteral("Prompt"));
+    // The description is the shown noun's meaning (tst_glosses).
+    QCOMPARE(promptAccess->text(QAccessible::Description), wordform::nounWithGloss(drill.state().itemIndex));
     QCOMPARE(promptAccess->text(QAccessible::Name), prompt->text());
     for (const char* name : {"Label2", "Label4", "Label5", "Label7", "Label8", "Label3", "Label6"}) {
         QLabel* label = drill.label(name);
@@ -1100,6 +1106,44 @@ void TestWordFormDrill::drawsComeFromTheProgramsGenerator()
     QCOMPARE(first, second);
     QCOMPARE(first.at(1), 155);
     QVERIFY2(first.at(0) > 2 * 155, qPrintable(QString::number(first.at(0))));
+}
+
+void TestWordFormDrill::drawEndsOnAnyPool_data()
+{
+    QTest::addColumn<QStringList>("pool");
+    QTest::addColumn<int>("lo");
+    QTest::addColumn<int>("hi");
+    QTest::addColumn<QList<int>>("drawable"); // none: the draw finds nothing
+
+    QTest::newRow("every entry emptied") << QStringList{"", "", ""} << 0 << 2 << QList<int>{};
+    QTest::newRow("no entry at all") << QStringList{} << 0 << -1 << QList<int>{};
+    QTest::newRow("one entry left") << QStringList{"", "kert", ""} << 0 << 2 << QList<int>{1};
+    QTest::newRow("entries left only outside the range") << QStringList{"ablak", "", ""} << 1 << 2 << QList<int>{};
+    QTest::newRow("a range beyond the pool") << QStringList{"", "kert"} << 0 << 154 << QList<int>{1};
+    QTest::newRow("two left") << QStringList{"tanul", "", "", "van"} << 0 << 3 << QList<int>{0, 3};
+}
+
+// The draw of the next item ends on any pool, also on one whose entries
+// are all empty (as a practice pool of items the tables do not have once
+// was, and the window then drew for ever).
+void TestWordFormDrill::drawEndsOnAnyPool()
+{
+    QFETCH(QStringList, pool);
+    QFETCH(int, lo);
+    QFETCH(int, hi);
+    QFETCH(QList<int>, drawable);
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        RandomSource random(seed);
+        long long attempts = 0;
+        const int entry = wordform::drawEntry(pool, lo, hi, random, &attempts);
+        if (drawable.isEmpty()) {
+            QCOMPARE(entry, -1);
+            QCOMPARE(attempts, 0);
+        } else {
+            QVERIFY2(drawable.contains(entry), qPrintable(QString::number(entry)));
+            QCOMPARE(attempts, qint64(random.drawCount()));
+        }
+    }
 }
 
 QTEST_MAIN(TestWordFormDrill)

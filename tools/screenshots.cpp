@@ -62,8 +62,8 @@ int main(int argc, char* argv[])
     folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(folder);
     // The icons of a desktop's theme, as a GNOME desktop gives them (the
-    // headless platform has no theme; without one the speaker button says
-    // "Listen").
+    // headless platform has no theme; without one the speaker button shows
+    // the toolkit's own speaker).
     if (QIcon::themeName().isEmpty() && QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists()) {
         QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
         QIcon::setThemeName(QStringLiteral("Adwaita"));
@@ -129,6 +129,16 @@ int main(int argc, char* argv[])
     save(options, QStringLiteral("b09d1-options-menu"));
     options->hide();
     save(drill->statusBar(), QStringLiteral("b09d1-status-line"));
+    drill->exitClicked();
+
+    // A right answer and what it means: "fiókom — my drawer" for fiók (14).
+    program.openExercise(program.alap(), 1);
+    drill = program.b09d1();
+    drill->startClicked();
+    for (int i = 0; i < 200 && program.wordFormState().itemIndex != 14; ++i)
+        answer(program, 1);
+    answer(program, 1);
+    save(drill, QStringLiteral("b09d1-1a-meaning"));
     drill->exitClicked();
 
     program.openExercise(program.alap(), 6, Alap::exercise4Heading());

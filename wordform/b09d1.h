@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/drillwindow.h"
-#include "progress/learningrecord.h"
 #include "input/runrecord.h"
+#include "progress/learningrecord.h"
 
 class QLabel;
 class QPushButton;
@@ -35,6 +35,7 @@ public:
     // (each with its own person, as in 1a-c) or verbs, as the exercise code
     // says: caption and heading say it is practice, there is no extended
     // variant, and every switch button leads back to a normal exercise.
+    // Items the drill does not have are left out.
     void applyPracticePreset(const QList<RecordItem>& items);
     bool practising() const;
 
@@ -81,6 +82,15 @@ private:
     // After a wrong answer: the rule it broke, or else the kind of the mistake
     // against the accepted forms.
     void reportMistake(const QStringList& accepted);
+    // The answers that count as right for the item on screen.
+    QStringList currentAcceptedForms() const;
+    // The right answer just given and its English, for the status line
+    // under the next item ("ablakom — my window"); empty once taken.
+    QString takeAnsweredMeaning(const QStringList& withheld);
+    // The shown word's dictionary form and English ("ablak: window") as
+    // tooltip and description of the prompt and description of the answer
+    // box; empty while no word is shown.
+    void showWordGloss(const QString& wordWithGloss);
     QStringList& poolList();
     // The pool entry of the current item: its index in the list, or its
     // entry in a practice run's pool.
@@ -93,6 +103,8 @@ private:
     long long drawAttempts_ = 0;
     RunRecord record_;
     qint64 recordedRun_ = 0; // the learning record's handle of the run, 0 when not recorded
+    QString answeredForm_;    // the last right answer, until the status line under the next item shows it
+    QString answeredMeaning_; // its English: "my window", "to learn"
 
     QPushButton* command1_;  // "&Start" / "&Restart"
     QPushButton* command2_;  // "&Next"
