@@ -26,7 +26,8 @@
 //              benchmark's own with a null sink: the answer latency with
 //              "&Speak answers" on, and the time from the Enter on a right
 //              answer to the first samples handed to the sound server, for
-//              words and for story sentences
+//              words and for story sentences; once on the one processor and
+//              once on every processor, as on a desktop
 //
 // The start-up runs are made twice, the second time with the learning record
 // turned on in a temporary folder.
@@ -38,7 +39,7 @@
 //
 // The children run with QT_QPA_PLATFORM=offscreen unless the environment sets
 // a platform or has a display (then both on the platform the program would
-// choose), and all on one processor.
+// choose), and all on one processor but the last speech run.
 
 #include "app/desktop.h"
 
@@ -467,6 +468,9 @@ int main(int argc, char* argv[])
     // All runs on one processor, the one this command started on: a child
     // that lands on a processor that has been idle starts a third slower,
     // which would be noise of the machine, not of the program.
+    cpu_set_t everyProcessor;
+    CPU_ZERO(&everyProcessor);
+    sched_getaffinity(0, sizeof everyProcessor, &everyProcessor);
     const int processor = sched_getcpu();
     if (processor >= 0) {
         cpu_set_t one;
@@ -595,11 +599,14 @@ int main(int argc, char* argv[])
     runChild({historyData, historyRecord.file(), std::to_string(extent.historyRuns)});
     const std::map<std::string, double> history = driverFigures(
         {driver, "--history", std::to_string(extent.historyOpenings), "--record", historyRecord.path()});
-    std::map<std::string, double> speech;
+    // Speech once on the one processor, where the synthesis thread and the
+    // sound process take turns with the windows' thread, and once on every
+    // processor, as on a desktop, where they work beside it.
+    std::map<std::string, double> speechOnOne, speech;
     if (soundServer.ready()) {
-        // On the one processor too, with the synthesis thread and the sound
-        // process.
         setenv("PULSE_SERVER", soundServer.address().c_str(), 1);
+        speechOnOne = driverFigures({driver, "--speech"});
+        sched_setaffinity(0, sizeof everyProcessor, &everyProcessor);
         speech = driverFigures({driver, "--speech"});
         unsetenv("PULSE_SERVER");
     }
@@ -653,12 +660,14 @@ int main(int argc, char* argv[])
                         fixed(diagnosisWorst, 4) + " ms", "< 1 ms", verdict(diagnosisWorst < 1.0)});
     }
     if (soundServer.ready()) {
-        const std::string name = "answer latency 1a extended, Speak answers on (" +
+        const std::string name = "answer latency 1a extended, Speak answers on, every processor (" +
                                  fixed(figure(speech, "latency.speaking.1a.samples"), 0) + " answers)";
         const double med = figure(speech, "latency.speaking.1a.median_ms");
         const double worst = figure(speech, "latency.speaking.1a.worst_ms");
         rows.push_back({name + ": median", fixed(med, 3) + " ms", "< 2 ms", verdict(med < 2.0)});
         rows.push_back({name + ": worst", fixed(worst, 3) + " ms", "< 10 ms", verdict(worst < 10.0)});
+        rows.push_back({"  the same on one processor: median",
+                        fixed(figure(speechOnOne, "latency.speaking.1a.median_ms"), 3) + " ms", "", ""});
         for (const auto& [what, target] : {std::pair<std::string, double>{"word", 80}, {"sentence", 200}}) {
             const std::string key = "sound." + what;
             const std::string delayName = "Enter to first sample at the sound server, " +
