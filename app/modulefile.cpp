@@ -21,8 +21,9 @@ QString moduleFolder(const QString& fileName)
 
 QObject* loadModule(const QString& fileName, QString* error)
 {
-    static QHash<QString, QPluginLoader*> loaders;
-    if (QPluginLoader* loaded = loaders.value(fileName); loaded && loaded->isLoaded())
+    // Kept to the end: the modules are never unloaded.
+    static auto* loaders = new QHash<QString, QPluginLoader*>;
+    if (QPluginLoader* loaded = loaders->value(fileName); loaded && loaded->isLoaded())
         return loaded->instance();
     const QString folder = moduleFolder(fileName);
     if (folder.isEmpty()) {
@@ -30,7 +31,7 @@ QObject* loadModule(const QString& fileName, QString* error)
             error->clear();
         return nullptr;
     }
-    QPluginLoader*& loader = loaders[fileName];
+    QPluginLoader*& loader = (*loaders)[fileName];
     if (!loader)
         loader = new QPluginLoader(folder + QLatin1Char('/') + fileName);
     QObject* instance = loader->instance();
