@@ -18,6 +18,11 @@
 //              on (every answer written)
 //   history    the history window opened from the chooser with a generated
 //              record of 10,000 runs (brelo_bench_history_data)
+//   review     the review schedule with a simulated learner over 60 days,
+//              against reviewing everything every day and against the rule
+//              "latest run had a miss"; and the memory states of every item
+//              of the generated record worked out from all its answers
+//              (brelo_bench_review)
 //
 // The start-up runs are made twice, the second time with the learning record
 // turned on in a temporary folder.
@@ -283,6 +288,44 @@ void printTable(const std::vector<Row>& rows)
         line(row.measure, row.value, row.target, row.verdict);
 }
 
+std::string percent(double share)
+{
+    return fixed(100.0 * share, 1) + " %";
+}
+
+// The review schedule's rows: the simulated learner's figures and the cost
+// of the memory states.
+void addReviewRows(std::vector<Row>& rows, const std::map<std::string, double>& review)
+{
+    const double target = figure(review, "review.target");
+    const std::string learner = "simulated learner, " + fixed(figure(review, "review.items"), 0) + " items, " +
+                                fixed(figure(review, "review.days"), 0) + " days";
+    const double recalled = figure(review, "review.schedule.recalled_share");
+    rows.push_back({"review schedule, " + learner + ": reviewed items recalled", percent(recalled),
+                    percent(target) + " +/- 5 points", std::fabs(recalled - target) <= 0.05 ? "ok" : "NOT"});
+    const double reviews = figure(review, "review.schedule.reviews");
+    const double everything = figure(review, "review.everything.reviews");
+    rows.push_back({"  its reviews after day 0 (everything every day: " + fixed(everything, 0) + ")",
+                    fixed(reviews, 0) + " = " + percent(reviews / everything), "<= 25 %",
+                    reviews <= 0.25 * everything ? "ok" : "NOT"});
+    const double missed = figure(review, "review.missed.reviews");
+    rows.push_back({"  the rule \"latest run had a miss\" for the same recall (whole lesson every " +
+                        fixed(figure(review, "review.missed.whole_lesson_every"), 0) + " days)",
+                    fixed(missed, 0) + " reviews", "more than " + fixed(reviews, 0), missed > reviews ? "ok" : "NOT"});
+    rows.push_back({"  learner's recall, mean of the days: schedule / everything / that rule",
+                    percent(figure(review, "review.schedule.learner_recall")) + " / " +
+                        percent(figure(review, "review.everything.learner_recall")) + " / " +
+                        percent(figure(review, "review.missed.learner_recall")),
+                    "", ""});
+    rows.push_back({"  a learner whose memory only doubles at a recall: reviewed items recalled",
+                    percent(figure(review, "review.doubling.recalled_share")), "", ""});
+    const std::string states = "memory states of every item from " + fixed(figure(review, "states.answers"), 0) +
+                               " answers (10,000 runs)";
+    const double statesMedian = figure(review, "states.median_ms");
+    rows.push_back({states + ": median", fixed(statesMedian, 1) + " ms", "< 200 ms", statesMedian < 200 ? "ok" : "NOT"});
+    rows.push_back({states + ": worst", fixed(figure(review, "states.worst_ms"), 1) + " ms", "", ""});
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -306,10 +349,11 @@ int main(int argc, char* argv[])
     const std::string bare = folder + "/brelo_bench_bare";
     const std::string driver = folder + "/brelo_bench_driver";
     const std::string historyData = folder + "/brelo_bench_history_data";
-    for (const std::string& program : {bare, driver, historyData}) {
+    const std::string review = folder + "/brelo_bench_review";
+    for (const std::string& program : {bare, driver, historyData, review}) {
         if (access(program.c_str(), X_OK) != 0)
-            fail(program + " is missing: build the targets brelo_bench_bare, brelo_bench_driver and "
-                           "brelo_bench_history_data");
+            fail(program + " is missing: build the targets brelo_bench_bare, brelo_bench_driver, "
+                           "brelo_bench_history_data and brelo_bench_review");
     }
     const RecordFolder startRecord;
 
@@ -440,6 +484,7 @@ int main(int argc, char* argv[])
     runChild({historyData, historyRecord.file(), std::to_string(historyRuns)});
     const std::map<std::string, double> history =
         driverFigures({driver, "--history", "11", "--record", historyRecord.path()});
+    const std::map<std::string, double> reviewFigures = driverFigures({review, "--record", historyRecord.file()});
 
     auto verdict = [](bool holds) { return std::string(holds ? "ok" : "NOT"); };
     std::vector<Row> rows;
@@ -494,6 +539,7 @@ int main(int argc, char* argv[])
     rows.push_back({historyName + ": median", fixed(historyMedian, 1) + " ms", "< 300 ms",
                     verdict(historyMedian < 300.0)});
     rows.push_back({historyName + ": worst", fixed(figure(history, "history.worst_ms"), 1) + " ms", "", ""});
+    addReviewRows(rows, reviewFigures);
     const double expected = figure(latency, "draws.1a.expected");
     const double expectedSd = figure(latency, "draws.1a.expected_sd");
     const double runs = figure(latency, "draws.1a.runs");
