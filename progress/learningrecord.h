@@ -49,6 +49,10 @@ struct RecordedRun {
     int answers = 0;
     int firstAttemptRight = 0;
     int misses = 0;
+    // The items the run asked while they were due for review, and how many
+    // of those it had right at the first attempt.
+    int dueAsked = 0;
+    int dueRecalled = 0;
 
     bool finished() const { return endedAt >= 0; }
     // Share of all answers that were right at the first attempt, rounded to

@@ -6,6 +6,7 @@
 #include "wordform/verbs.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 namespace brelo {
 
@@ -62,6 +63,11 @@ ProgressHistory buildHistory(const QList<RecordedRun>& runs, const QList<MissedI
         row.time = RunRecord::duration(run.durationMs());
         row.finished = run.finished();
         row.series = seriesOf(run);
+        if (run.dueAsked > 0)
+            row.dueRecalled = QStringLiteral("%1 of %2 (%3 %)")
+                                  .arg(run.dueRecalled)
+                                  .arg(run.dueAsked)
+                                  .arg((200 * run.dueRecalled + run.dueAsked) / (2 * run.dueAsked));
         history.runs.append(row);
     }
     for (const MissedItem& item : missed)
@@ -70,6 +76,19 @@ ProgressHistory buildHistory(const QList<RecordedRun>& runs, const QList<MissedI
                                       .arg(item.count)
                                       .arg(item.count == 1 ? QStringLiteral("time") : QStringLiteral("times")));
     return history;
+}
+
+QList<ForecastDay> buildForecast(const QList<int>& dueByDay, const QDate& today)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    QList<ForecastDay> days;
+    days.reserve(dueByDay.size());
+    for (qsizetype i = 0; i < dueByDay.size(); ++i) {
+        const QDate day = today.addDays(i);
+        days.append({english.toString(day, day.day() == 1 ? QStringLiteral("MMM d") : QStringLiteral("d")),
+                     english.toString(day, QStringLiteral("dddd, d MMMM yyyy")), dueByDay.at(i)});
+    }
+    return days;
 }
 
 } // namespace brelo

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace brelo {
 
 namespace {
@@ -189,6 +191,46 @@ void B09d4::applyPreset(const QString& heading)
     label2_->setText(heading);
 }
 
+void B09d4::applyReviewPreset(const QList<RecordItem>& sentences)
+{
+    review_.clear();
+    for (const RecordItem& sentence : sentences) {
+        if (sentence.kind == ItemKind::Sentence && sentence.index >= 0 && sentence.index < rewrite::sentenceCount
+            && (sentence.person == 1 || sentence.person == 3) && !review_.contains(sentence))
+            review_.append(sentence);
+    }
+    // The story's order; the third-person sentence before the first-person
+    // one.
+    std::sort(review_.begin(), review_.end(), [](const RecordItem& a, const RecordItem& b) {
+        return a.index != b.index ? a.index < b.index : a.person > b.person;
+    });
+    if (review_.isEmpty())
+        return;
+    command12_->setEnabled(false);
+    plus_->hide();
+    label1_->hide();
+    label2_->setText(QStringLiteral("Review: rewrite the sentences that are due. Use the modal \"akar\"."));
+    setWindowTitle(program().shared().windowTitle + QStringLiteral(" Review of the story."));
+}
+
+void B09d4::showReviewEntry(int entry)
+{
+    reviewEntry_ = entry;
+    const RecordItem& sentence = review_.at(entry);
+    state_.itemIndex = sentence.index;
+    state_.plusMode = sentence.person == 1 ? 1 : 0;
+    // The openers and closers of that person.
+    rewrite::fillOpenerList(state_);
+    rewrite::fillCloserList(state_);
+    if (state_.plusMode) {
+        rewrite::kerd2lista(state_);
+        rewrite::kulcs2lista(state_);
+        rewrite::applyFirstPersonReplacements(state_);
+    }
+    image1_->setVisible(state_.plusMode != 0);
+    showSentence(sentence.index);
+}
+
 bool B09d4::running() const
 {
     return !command1_->isEnabled();
@@ -216,6 +258,17 @@ void B09d4::startClicked()
     command2_->setEnabled(true);
     setDefaultButton(command2_);
     text4_->clear();
+    if (reviewing()) {
+        showReviewEntry(0);
+        text1_->clear();
+        text1_->setFocus();
+        command1_->setEnabled(false);
+        record_.start(now());
+        recordedRun_ = program().records().runStarted(QStringLiteral("4"), QStringLiteral("review"));
+        sentenceMissed_ = false;
+        setStatus(sentenceStatus());
+        return;
+    }
     if (state_.plusMode) {
         rewrite::kerd2lista(state_);
         rewrite::kulcs2lista(state_);
@@ -240,6 +293,11 @@ void B09d4::startClicked()
 
 QString B09d4::sentenceStatus() const
 {
+    if (reviewing())
+        return QStringLiteral("Sentence %1 of the story \u00B7 %2 of %3 to review")
+            .arg(state_.itemIndex + 1)
+            .arg(reviewEntry_ + 1)
+            .arg(review_.size());
     return QStringLiteral("Sentence %1 of %2").arg(state_.itemIndex + 1).arg(rewrite::sentenceCount);
 }
 
@@ -317,7 +375,14 @@ void B09d4::acceptSentence()
         const QString line =
             rewrite::storyLine(state_.openerList.value(i), answers().value(i), state_.closerList.value(i))
             + QLatin1Char('\n');
-        if (i < rewrite::sentenceCount - 1) {
+        if (reviewing() && reviewEntry_ < review_.size() - 1) {
+            appendText(text4_, line);
+            text1_->clear();
+            showReviewEntry(reviewEntry_ + 1);
+            setStatus(sentenceStatus());
+            return;
+        }
+        if (!reviewing() && i < rewrite::sentenceCount - 1) {
             appendText(text4_, line);
             state_.itemIndex = i + 1;
             text1_->clear();
@@ -339,7 +404,7 @@ void B09d4::acceptSentence()
                            "button."),
             program().shared().windowTitle, Feedback::Icon::Stop);
         command1_->setEnabled(true);
-        plus_->show();
+        plus_->setHidden(reviewing());
         command1_->setText(QStringLiteral("&Restart"));
         text2_->clear();
         text1_->clear();

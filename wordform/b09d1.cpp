@@ -213,6 +213,7 @@ void B09d1::applyPracticePreset(const QList<RecordItem>& items)
 {
     const bool nouns = nounExercise();
     state_.practiceItems.clear();
+    state_.reviewing = false;
     for (const RecordItem& item : items)
         state_.practiceItems.append({item.index, nouns ? item.person : 0});
     fals();
@@ -236,9 +237,27 @@ void B09d1::applyPracticePreset(const QList<RecordItem>& items)
                            : QStringLiteral("Practice: the verbs you missed."));
 }
 
+void B09d1::applyReviewPreset(const QList<RecordItem>& items)
+{
+    applyPracticePreset(items);
+    if (!practising())
+        return;
+    state_.reviewing = true;
+    const bool nouns = nounExercise();
+    setWindowTitle(program().shared().windowTitle
+                   + (nouns ? QStringLiteral(": review of nouns.") : QStringLiteral(": review of verbs.")));
+    label2_->setText(nouns ? QStringLiteral("Review: the nouns that are due.")
+                           : QStringLiteral("Review: the verbs that are due."));
+}
+
 bool B09d1::practising() const
 {
     return !state_.practiceItems.isEmpty();
+}
+
+bool B09d1::reviewing() const
+{
+    return practising() && state_.reviewing;
 }
 
 bool B09d1::nounExercise() const
@@ -299,6 +318,7 @@ void B09d1::Change()
         state_.missFlag = 0;
         state_.practiceItems.clear();
         state_.practicePool.clear();
+        state_.reviewing = false;
         recordedRun_ = 0;
         setStatus(QString());
         setProgress(0, 0);
@@ -341,10 +361,14 @@ void B09d1::startClicked()
                 label2_->setText(QStringLiteral("Put in the infinitive of the verb."));
             state_.targetCount = state_.plusMode ? wordform::verbCount : wordform::standardVerbCount;
         }
-        if (practising())
+        if (practising()) {
             state_.targetCount = wordform::fillPracticePool(state_, code <= 4);
+            // A review plays its pool from the first entry on.
+            state_.practiceEntry = -1;
+        }
         record_.start(now());
-        const QString variant = practising()     ? QStringLiteral("practice")
+        const QString variant = reviewing()       ? QStringLiteral("review")
+                                : practising()    ? QStringLiteral("practice")
                                 : state_.plusMode ? QStringLiteral("extended")
                                                   : QStringLiteral("standard");
         recordedRun_ = program().records().runStarted(QString::fromLatin1(info->name), variant);
@@ -359,10 +383,14 @@ void B09d1::pickItem(int lo, int hi)
     guarded([&] {
         if (state_.removedCount < state_.targetCount) {
             const QStringList& pool = poolList();
-            do {
-                state_.itemIndex = program().random().between(lo, hi);
-                ++drawAttempts_;
-            } while (pool.value(state_.itemIndex).isEmpty());
+            if (reviewing()) {
+                state_.itemIndex = wordform::nextPracticeEntry(state_, state_.practiceEntry);
+            } else {
+                do {
+                    state_.itemIndex = program().random().between(lo, hi);
+                    ++drawAttempts_;
+                } while (pool.value(state_.itemIndex).isEmpty());
+            }
             const QString word = pool.value(state_.itemIndex);
             // A practice item brings its own index and person.
             if (practising())
