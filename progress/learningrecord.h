@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -23,6 +24,11 @@ struct RecordItem {
 
     friend bool operator==(const RecordItem&, const RecordItem&) = default;
 };
+
+inline size_t qHash(const RecordItem& item, size_t seed = 0)
+{
+    return qHashMulti(seed, static_cast<int>(item.kind), item.index, item.person);
+}
 
 // The start of a run of one exercise.
 struct RunStart {
@@ -74,6 +80,18 @@ struct MissedItem {
     int count = 0; // wrong answers to it over all runs
 };
 
+// An item's memory state as the record keeps it for the review schedule
+// (see progress/reviewschedule.h): worked out from its answers, updated with
+// every answer.
+struct StoredMemory {
+    RecordItem item;
+    double stability = 0;  // days
+    double difficulty = 0; // 1 to 10
+    qint64 reviewedAt = 0; // the answer that graded it last
+    qint64 run = 0;        // the run of that answer
+    bool lapsed = false;   // that answer was a miss
+};
+
 // The stored record. Every call that writes is one transaction, so a
 // program that is killed loses at most the answer being written.
 class LearningRecord {
@@ -111,6 +129,11 @@ public:
     // to them, by index and person.
     virtual QList<RecordItem> dueItems(ItemKind kind) = 0;
     virtual int dueCount(ItemKind kind) = 0;
+    // The memory state of every item that has been answered.
+    virtual QList<StoredMemory> memories() = 0;
+    // The target recall of the review schedule, which decides what was due
+    // when a run asked it (0.8 to 0.95).
+    virtual void setTargetRecall(double target) = 0;
     // Every run, oldest first.
     virtual QList<RecordedRun> runs() = 0;
     // The items with most wrong answers over all runs, most first.

@@ -1,15 +1,37 @@
 #include "progress/recordkeeper.h"
 
+#include "rewrite/story.h"
+#include "wordform/nouns.h"
+#include "wordform/verbs.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <iterator>
 
 namespace brelo {
 
 namespace {
 
 const QString rememberKey = QStringLiteral("progress/remember");
+const QString targetKey = QStringLiteral("progress/targetRecall");
+
+// Whether the lesson's tables have the item: the only items a run can ask.
+bool inTables(const RecordItem& item)
+{
+    switch (item.kind) {
+    case ItemKind::Noun:
+        return item.index >= 0 && item.index < wordform::nounCount && item.person >= 1 && item.person <= 3;
+    case ItemKind::Verb:
+        return item.index >= 0 && item.index < wordform::verbCount && item.person == 0;
+    case ItemKind::Sentence:
+        break;
+    }
+    return item.index >= 0 && item.index < rewrite::sentenceCount && (item.person == 1 || item.person == 3);
+}
 
 } // namespace
 
@@ -58,6 +80,66 @@ bool RecordKeeper::remembering() const
     return remembering_ == 1;
 }
 
+int RecordKeeper::targetRecallPercent() const
+{
+    if (targetPercent_ < 0) {
+        const int stored = available()
+                               ? QSettings(place_.settingsFile, QSettings::IniFormat).value(targetKey, 90).toInt()
+                               : 90;
+        targetPercent_ = std::find(std::begin(targetRecallChoices), std::end(targetRecallChoices), stored)
+                                 != std::end(targetRecallChoices)
+                             ? stored
+                             : 90;
+    }
+    return targetPercent_;
+}
+
+void RecordKeeper::setTargetRecall(int percent)
+{
+    if (!remembering() || percent == targetRecallPercent()
+        || std::find(std::begin(targetRecallChoices), std::end(targetRecallChoices), percent)
+               == std::end(targetRecallChoices))
+        return;
+    targetPercent_ = percent;
+    QSettings settings(place_.settingsFile, QSettings::IniFormat);
+    settings.setValue(targetKey, percent);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        tellCannotSave(QStringLiteral("the settings file %1 cannot be written").arg(place_.settingsFile));
+    schedule_.setTargetRecall(percent / 100.0);
+    if (record_)
+        record_->setTargetRecall(percent / 100.0);
+    Q_EMIT changed();
+}
+
+void RecordKeeper::reloadSchedule()
+{
+    schedule_.clear();
+    schedule_.setTargetRecall(targetRecallPercent() / 100.0);
+    if (!record_)
+        return;
+    for (const StoredMemory& stored : record_->memories()) {
+        if (inTables(stored.item))
+            schedule_.setMemory(stored.item, {{stored.stability, stored.difficulty}, stored.reviewedAt, stored.run,
+                                              stored.lapsed});
+    }
+}
+
+int RecordKeeper::reviewCount(ItemKind kind)
+{
+    return record_ ? schedule_.dueCount(kind, clock_()) : 0;
+}
+
+QList<RecordItem> RecordKeeper::reviewItems(ItemKind kind)
+{
+    return ensureOpen() ? schedule_.due(kind, clock_(), reviewRunSize) : QList<RecordItem>();
+}
+
+QList<int> RecordKeeper::forecast(int days)
+{
+    return ensureOpen() ? schedule_.forecast(clock_(), days) : QList<int>(days, 0);
+}
+
 void RecordKeeper::setRemembering(bool on)
 {
     if (!available() || remembering() == on)
@@ -73,6 +155,7 @@ void RecordKeeper::setRemembering(bool on)
     } else {
         active_ = {};
         record_.reset();
+        schedule_.clear();
     }
     Q_EMIT changed();
 }
@@ -97,6 +180,8 @@ bool RecordKeeper::ensureOpen()
         return false;
     }
     record_ = std::move(record);
+    record_->setTargetRecall(targetRecallPercent() / 100.0);
+    reloadSchedule();
     Q_EMIT changed();
     return true;
 }
@@ -118,6 +203,7 @@ void RecordKeeper::handleFailure()
         if (!opened.keptAs.isEmpty())
             Q_EMIT problem(unreadableText(opened.keptAs));
         if (opened.ok) {
+            reloadSchedule();
             // The run goes on in the new record.
             if (active_.handle != 0)
                 writeRun();
@@ -162,6 +248,7 @@ bool RecordKeeper::forget()
     }
     const bool forgotten = record->forget();
     active_ = {};
+    schedule_.clear();
     if (!forgotten)
         Q_EMIT problem(QStringLiteral("Your progress could not be forgotten: %1.").arg(record->problemText()));
     Q_EMIT changed();
@@ -195,10 +282,13 @@ void RecordKeeper::answerChecked(qint64 run, const RecordItem& item, bool right,
         handleFailure();
         return;
     }
-    if (!record_->recordAnswer(active_.id, {item, right, afterMiss, clock_()})) {
+    const qint64 at = clock_();
+    if (!record_->recordAnswer(active_.id, {item, right, afterMiss, at})) {
         handleFailure();
         return;
     }
+    if (inTables(item))
+        schedule_.answer(item, active_.id, right, at);
     Q_EMIT changed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "progress/learningrecord.h"
+#include "progress/reviewschedule.h"
 
 #include <QObject>
 #include <QString>
@@ -60,6 +61,28 @@ public:
     // the record is not open).
     int dueCount(ItemKind kind);
     QList<RecordItem> dueItems(ItemKind kind);
+
+    // The review schedule. An item is due for review when its predicted
+    // recall has fallen below the target recall, or at once after a miss;
+    // items outside the lesson's tables never are. 0 and empty while the
+    // record is not open.
+    int reviewCount(ItemKind kind);
+    // The items of one review run: the most overdue first, at most
+    // reviewRunSize.
+    QList<RecordItem> reviewItems(ItemKind kind);
+    // How many items fall due on each of `days` days, today first (today
+    // with those due already).
+    QList<int> forecast(int days);
+    // Reads the items' memory states from the record again, as another
+    // copy of the program may have written answers.
+    void reloadSchedule();
+    static constexpr int reviewRunSize = 30;
+
+    // The learner's target recall in percent, remembered in the settings
+    // file (90 when the file says nothing); one of targetRecallChoices.
+    int targetRecallPercent() const;
+    void setTargetRecall(int percent);
+    static constexpr int targetRecallChoices[] = {80, 85, 90, 95};
     QList<RecordedRun> runs();
     QList<MissedItem> missedMost(int limit);
 
@@ -78,6 +101,7 @@ public:
 
     // Milliseconds since the epoch; the system clock unless a test sets one.
     void setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
+    qint64 now() const { return clock_(); }
 
     // The words the learner is told when a record could not be read, and
     // when progress cannot be saved.
@@ -109,6 +133,8 @@ private:
     std::unique_ptr<LearningRecord> record_;
     std::function<qint64()> clock_;
     mutable int remembering_ = -1; // -1 until the settings are read
+    mutable int targetPercent_ = -1; // -1 until the settings are read
+    ReviewSchedule schedule_;
     ActiveRun active_;
     qint64 lastHandle_ = 0;
     bool toldCannotSave_ = false;

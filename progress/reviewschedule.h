@@ -13,13 +13,13 @@
 // so nothing here reads a clock.
 namespace brelo {
 
-inline size_t qHash(const RecordItem& item, size_t seed = 0)
-{
-    return qHashMulti(seed, static_cast<int>(item.kind), item.index, item.person);
-}
-
 // The recall the learner aims at unless they choose another.
 inline constexpr double defaultTargetRecall = 0.9;
+
+// The version of the rules that turn answers into memory states (model,
+// weights, grades). A record whose states were worked out by other rules
+// has them worked out again.
+inline constexpr int memoryRulesVersion = 1;
 
 // What the schedule knows of one item.
 struct ItemMemory {

@@ -1,5 +1,7 @@
 #include "progress/sqlitelearningrecord.h"
 
+#include "progress/memoryrebuild.h"
+
 #include <QAtomicInteger>
 #include <QDateTime>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QSqlError>
 #include <QVariant>
 
+#include <algorithm>
 #include <iterator>
 
 namespace brelo {
@@ -84,10 +87,40 @@ const char* const migrations[] = {
     " missed_in_last_run INTEGER NOT NULL,"
     " PRIMARY KEY (kind, item, person)) WITHOUT ROWID;"
     "CREATE INDEX items_due ON items(kind) WHERE missed_in_last_run = 1;",
+    // 1 → 2: the review schedule's cache, made by memoryCacheTables below;
+    // it is filled from the answers when the record is opened.
+    "",
 };
 static_assert(std::size(migrations) == SqliteLearningRecord::schemaVersion);
 
+// The tables every record of the schema has.
 const QStringList tablesOfTheSchema = {QStringLiteral("answers"), QStringLiteral("items"), QStringLiteral("runs")};
+
+// The cache of the review schedule: every item's memory state, what each
+// run told of it, and which rules and answers the states were worked out
+// from. Worked out again from the answers when any of it is missing or
+// older, so a file that lacks these tables is still a record.
+const char* const memoryCacheTables =
+    "CREATE TABLE IF NOT EXISTS memories ("
+    " kind TEXT NOT NULL,"
+    " item INTEGER NOT NULL,"
+    " person INTEGER NOT NULL,"
+    " stability REAL NOT NULL,"
+    " difficulty REAL NOT NULL,"
+    " reviewed_at INTEGER NOT NULL,"
+    " run INTEGER NOT NULL,"
+    " lapsed INTEGER NOT NULL,"
+    " PRIMARY KEY (kind, item, person)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS run_reviews ("
+    " run_id INTEGER PRIMARY KEY,"
+    " due INTEGER NOT NULL,"
+    " recalled INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS memory_cache ("
+    " id INTEGER PRIMARY KEY CHECK (id = 1),"
+    " rules INTEGER NOT NULL,"
+    " last_answer INTEGER NOT NULL);";
+const QStringList memoryCacheTableNames = {QStringLiteral("memories"), QStringLiteral("memory_cache"),
+                                           QStringLiteral("run_reviews")};
 
 QString newConnectionName()
 {
@@ -105,6 +138,10 @@ struct SqliteLearningRecord::Statements {
         , insertAnswer(db)
         , countAnswer(db)
         , markItem(db)
+        , readMemory(db)
+        , writeMemory(db)
+        , countReview(db)
+        , foldedAnswer(db)
     {
     }
     QSqlQuery begin;
@@ -112,6 +149,10 @@ struct SqliteLearningRecord::Statements {
     QSqlQuery insertAnswer;
     QSqlQuery countAnswer;
     QSqlQuery markItem;
+    QSqlQuery readMemory;
+    QSqlQuery writeMemory;
+    QSqlQuery countReview;
+    QSqlQuery foldedAnswer;
 };
 
 SqliteLearningRecord::SqliteLearningRecord(QString file)
@@ -265,6 +306,8 @@ bool SqliteLearningRecord::prepareSchema()
     tables.finish();
 
     const bool empty = names.isEmpty();
+    for (const QString& cache : memoryCacheTableNames)
+        names.removeOne(cache);
     const bool ours = names == tablesOfTheSchema;
     if (found > schemaVersion) {
         fail(Problem::Unreadable,
@@ -286,7 +329,156 @@ bool SqliteLearningRecord::prepareSchema()
     // power cut may lose the last answers.
     if (!exec(QStringLiteral("PRAGMA synchronous = NORMAL")) || !exec(QStringLiteral("PRAGMA foreign_keys = ON")))
         return false;
-    return found == schemaVersion || migrate(found);
+    if (found != schemaVersion && !migrate(found))
+        return false;
+    return inTransaction([&] {
+        for (const QString& statement :
+             QString::fromLatin1(memoryCacheTables).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (!exec(statement))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool SqliteLearningRecord::prepareMemoryCache()
+{
+    return inTransaction([&] {
+        QSqlQuery cache = query();
+        if (!cache.exec(QStringLiteral("SELECT (SELECT rules FROM memory_cache), (SELECT last_answer FROM "
+                                       "memory_cache), (SELECT coalesce(max(id), 0) FROM answers)"))
+            || !cache.next()) {
+            fail(cache);
+            return false;
+        }
+        const bool found = !cache.value(0).isNull();
+        const int rules = cache.value(0).toInt();
+        const qint64 folded = cache.value(1).toLongLong();
+        const qint64 last = cache.value(2).toLongLong();
+        cache.finish();
+        if (!found || rules != memoryRulesVersion || folded > last)
+            return rebuildMemoryCache(last);
+        return folded == last || foldAnswersAfter(folded);
+    });
+}
+
+bool SqliteLearningRecord::rebuildMemoryCache(qint64 lastAnswer)
+{
+    // Read on connections of their own: they see what is committed, and
+    // this connection's write lock keeps it so until the states are written.
+    int code = 0;
+    const StoredAnswers answers = readAnswers(file_, &code);
+    if (code != 0) {
+        const bool damaged = code == sqliteCorrupt || code == sqliteNotADatabase;
+        fail(damaged ? Problem::Unreadable : Problem::CannotSave,
+             damaged ? QStringLiteral("the file %1 is damaged or is not a progress record").arg(file_)
+                     : QStringLiteral("the file %1 cannot be read").arg(file_));
+        return false;
+    }
+    ReviewSchedule rebuilt(schedule_.targetRecall(), schedule_.model());
+    QHash<qint64, RunReview> reviews;
+    foldAnswers(answers, &rebuilt, &reviews);
+    if (!exec(QStringLiteral("DELETE FROM memories")) || !exec(QStringLiteral("DELETE FROM run_reviews"))
+        || !exec(QStringLiteral("DELETE FROM memory_cache")))
+        return false;
+    QSqlQuery& memory = statements_->writeMemory;
+    for (auto it = rebuilt.items().cbegin(); it != rebuilt.items().cend(); ++it) {
+        bindMemory(it.key(), it.value());
+        if (!exec(memory))
+            return false;
+    }
+    QSqlQuery review = query();
+    review.prepare(QStringLiteral("INSERT INTO run_reviews (run_id, due, recalled) VALUES (?, ?, ?)"));
+    for (auto it = reviews.cbegin(); it != reviews.cend(); ++it) {
+        review.addBindValue(it.key());
+        review.addBindValue(it.value().due);
+        review.addBindValue(it.value().recalled);
+        if (!exec(review))
+            return false;
+    }
+    QSqlQuery cache = query();
+    cache.prepare(QStringLiteral("INSERT INTO memory_cache (id, rules, last_answer) VALUES (1, ?, ?)"));
+    cache.addBindValue(memoryRulesVersion);
+    cache.addBindValue(lastAnswer);
+    return exec(cache);
+}
+
+bool SqliteLearningRecord::foldAnswersAfter(qint64 folded)
+{
+    // Answers left out of the states (a copy of the program killed between
+    // the two, or an older cache): few, so one by one.
+    struct Missing {
+        qint64 id;
+        qint64 run;
+        CheckedAnswer answer;
+    };
+    QList<Missing> missing;
+    QSqlQuery select = query();
+    select.setForwardOnly(true);
+    select.prepare(QStringLiteral(
+        "SELECT id, run_id, kind, item, person, right, answered_at FROM answers WHERE id > ? ORDER BY id"));
+    select.addBindValue(folded);
+    if (!exec(select))
+        return false;
+    while (select.next()) {
+        Missing m{select.value(0).toLongLong(), select.value(1).toLongLong(), {}};
+        m.answer.item = {kindOf(select.value(2).toString()), select.value(3).toInt(), select.value(4).toInt()};
+        m.answer.right = select.value(5).toInt() != 0;
+        m.answer.answeredAt = select.value(6).toLongLong();
+        missing.append(m);
+    }
+    select.finish();
+    for (const Missing& m : missing) {
+        if (!updateMemory(m.run, m.id, m.answer))
+            return false;
+    }
+    return true;
+}
+
+void SqliteLearningRecord::bindMemory(const RecordItem& item, const ItemMemory& memory)
+{
+    QSqlQuery& write = statements_->writeMemory;
+    write.bindValue(0, kindName(item.kind));
+    write.bindValue(1, item.index);
+    write.bindValue(2, item.person);
+    write.bindValue(3, memory.state.stability);
+    write.bindValue(4, memory.state.difficulty);
+    write.bindValue(5, memory.reviewedAt);
+    write.bindValue(6, memory.run);
+    write.bindValue(7, memory.lapsed ? 1 : 0);
+}
+
+bool SqliteLearningRecord::updateMemory(qint64 run, qint64 answerId, const CheckedAnswer& answer)
+{
+    Statements& s = *statements_;
+    const QString kind = kindName(answer.item.kind);
+    s.readMemory.bindValue(0, kind);
+    s.readMemory.bindValue(1, answer.item.index);
+    s.readMemory.bindValue(2, answer.item.person);
+    if (!exec(s.readMemory))
+        return false;
+    ItemMemory before;
+    if (s.readMemory.next()) {
+        before.state = {s.readMemory.value(0).toDouble(), s.readMemory.value(1).toDouble()};
+        before.reviewedAt = s.readMemory.value(2).toLongLong();
+        before.run = s.readMemory.value(3).toLongLong();
+        before.lapsed = s.readMemory.value(4).toInt() != 0;
+    }
+    s.readMemory.finish();
+    s.foldedAnswer.bindValue(0, answerId);
+    if (!exec(s.foldedAnswer))
+        return false;
+    const ItemMemory after = schedule_.next(before, run, answer.right, answer.answeredAt);
+    if (after == before)
+        return true;
+    bindMemory(answer.item, after);
+    if (!exec(s.writeMemory))
+        return false;
+    if (!schedule_.isDue(before, answer.answeredAt))
+        return true;
+    s.countReview.bindValue(0, run);
+    s.countReview.bindValue(1, answer.right ? 1 : 0);
+    return exec(s.countReview);
 }
 
 bool SqliteLearningRecord::migrate(int from)
@@ -325,9 +517,21 @@ bool SqliteLearningRecord::prepareStatements()
             "missed_in_last_run = CASE WHEN excluded.last_run > last_run THEN excluded.missed_in_last_run "
             "WHEN excluded.last_run = last_run THEN max(missed_in_last_run, excluded.missed_in_last_run) "
             "ELSE missed_in_last_run END, "
-            "last_run = max(last_run, excluded.last_run)"));
+            "last_run = max(last_run, excluded.last_run)"))
+        && s.readMemory.prepare(QStringLiteral(
+            "SELECT stability, difficulty, reviewed_at, run, lapsed FROM memories WHERE kind = ? AND item = ? "
+            "AND person = ?"))
+        && s.writeMemory.prepare(QStringLiteral(
+            "INSERT OR REPLACE INTO memories (kind, item, person, stability, difficulty, reviewed_at, run, lapsed) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"))
+        && s.countReview.prepare(QStringLiteral(
+            "INSERT INTO run_reviews (run_id, due, recalled) VALUES (?, 1, ?) "
+            "ON CONFLICT (run_id) DO UPDATE SET due = due + 1, recalled = recalled + excluded.recalled"))
+        && s.foldedAnswer.prepare(
+            QStringLiteral("UPDATE memory_cache SET last_answer = max(last_answer, ?) WHERE id = 1"));
     if (!prepared) {
-        for (QSqlQuery* q : {&s.begin, &s.commit, &s.insertAnswer, &s.countAnswer, &s.markItem}) {
+        for (QSqlQuery* q : {&s.begin, &s.commit, &s.insertAnswer, &s.countAnswer, &s.markItem, &s.readMemory,
+                             &s.writeMemory, &s.countReview, &s.foldedAnswer}) {
             if (q->lastError().isValid()) {
                 fail(*q);
                 break;
@@ -373,7 +577,7 @@ LearningRecord::Opened SqliteLearningRecord::open()
     problemText_.clear();
     if (!connect())
         return {};
-    if (prepareSchema() && prepareStatements())
+    if (prepareSchema() && prepareStatements() && prepareMemoryCache())
         return {true, QString()};
     if (problem_ != Problem::Unreadable) {
         close();
@@ -389,7 +593,7 @@ LearningRecord::Opened SqliteLearningRecord::startAfresh()
         return {};
     problem_ = Problem::None;
     problemText_.clear();
-    if (!connect() || !prepareSchema() || !prepareStatements()) {
+    if (!connect() || !prepareSchema() || !prepareStatements() || !prepareMemoryCache()) {
         close();
         return {false, kept};
     }
@@ -439,7 +643,8 @@ bool SqliteLearningRecord::recordAnswer(qint64 run, const CheckedAnswer& answer)
         s.markItem.bindValue(2, answer.item.person);
         s.markItem.bindValue(3, run);
         s.markItem.bindValue(4, wrong);
-        return exec(s.insertAnswer) && exec(s.countAnswer) && exec(s.markItem);
+        return exec(s.insertAnswer) && exec(s.countAnswer) && exec(s.markItem)
+               && updateMemory(run, s.insertAnswer.lastInsertId().toLongLong(), answer);
     });
 }
 
@@ -491,8 +696,9 @@ QList<RecordedRun> SqliteLearningRecord::runs()
     QSqlQuery select = query();
     select.setForwardOnly(true);
     select.prepare(QStringLiteral(
-        "SELECT id, exercise, variant, started_at, ended_at, last_answer_at, answers, first_attempt_right, misses "
-        "FROM runs ORDER BY started_at, id"));
+        "SELECT id, exercise, variant, started_at, ended_at, last_answer_at, answers, first_attempt_right, misses, "
+        "coalesce(due, 0), coalesce(recalled, 0) FROM runs LEFT JOIN run_reviews ON run_id = id "
+        "ORDER BY started_at, id"));
     if (!exec(select))
         return all;
     while (select.next()) {
@@ -506,9 +712,41 @@ QList<RecordedRun> SqliteLearningRecord::runs()
         run.answers = select.value(6).toInt();
         run.firstAttemptRight = select.value(7).toInt();
         run.misses = select.value(8).toInt();
+        run.dueAsked = select.value(9).toInt();
+        run.dueRecalled = select.value(10).toInt();
         all.append(run);
     }
     return all;
+}
+
+QList<StoredMemory> SqliteLearningRecord::memories()
+{
+    QList<StoredMemory> all;
+    if (!isOpen())
+        return all;
+    QSqlQuery select = query();
+    select.setForwardOnly(true);
+    if (!select.exec(QStringLiteral(
+            "SELECT kind, item, person, stability, difficulty, reviewed_at, run, lapsed FROM memories"))) {
+        fail(select);
+        return all;
+    }
+    while (select.next()) {
+        StoredMemory memory;
+        memory.item = {kindOf(select.value(0).toString()), select.value(1).toInt(), select.value(2).toInt()};
+        memory.stability = select.value(3).toDouble();
+        memory.difficulty = select.value(4).toDouble();
+        memory.reviewedAt = select.value(5).toLongLong();
+        memory.run = select.value(6).toLongLong();
+        memory.lapsed = select.value(7).toInt() != 0;
+        all.append(memory);
+    }
+    return all;
+}
+
+void SqliteLearningRecord::setTargetRecall(double target)
+{
+    schedule_.setTargetRecall(target);
 }
 
 QList<MissedItem> SqliteLearningRecord::missedMost(int limit)
