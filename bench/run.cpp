@@ -22,7 +22,8 @@
 //              against reviewing everything every day and against the rule
 //              "latest run had a miss"; and the memory states of every item
 //              of the generated record worked out from all its answers
-//              (brelo_bench_review)
+//              (brelo_bench_review); the chooser's Progress menu opened
+//              with that record, its review counts made anew
 //
 // The start-up runs are made twice, the second time with the learning record
 // turned on in a temporary folder.
@@ -485,6 +486,8 @@ int main(int argc, char* argv[])
     const std::map<std::string, double> history =
         driverFigures({driver, "--history", "11", "--record", historyRecord.path()});
     const std::map<std::string, double> reviewFigures = driverFigures({review, "--record", historyRecord.file()});
+    const std::map<std::string, double> menu =
+        driverFigures({driver, "--review-menu", "21", "--record", historyRecord.path()});
 
     auto verdict = [](bool holds) { return std::string(holds ? "ok" : "NOT"); };
     std::vector<Row> rows;
@@ -540,6 +543,11 @@ int main(int argc, char* argv[])
                     verdict(historyMedian < 300.0)});
     rows.push_back({historyName + ": worst", fixed(figure(history, "history.worst_ms"), 1) + " ms", "", ""});
     addReviewRows(rows, reviewFigures);
+    const double menuMedian = figure(menu, "menu.median_ms");
+    const std::string menuName = "Progress menu with the review counts, 10,000 runs (" +
+                                 fixed(figure(menu, "menu.openings"), 0) + " openings)";
+    rows.push_back({menuName + ": median", fixed(menuMedian, 1) + " ms", "< 50 ms", verdict(menuMedian < 50.0)});
+    rows.push_back({menuName + ": worst", fixed(figure(menu, "menu.worst_ms"), 1) + " ms", "", ""});
     const double expected = figure(latency, "draws.1a.expected");
     const double expectedSd = figure(latency, "draws.1a.expected_sd");
     const double runs = figure(latency, "draws.1a.runs");

@@ -31,6 +31,10 @@ constexpr int sqliteNotADatabase = 26;
 
 constexpr int busyTimeoutMs = 5000;
 
+// Up to this many answers missing from the memory states are folded in one
+// by one; beyond, the states are worked out anew from every answer.
+constexpr qint64 answersFoldedOneByOne = 1000;
+
 QString kindName(ItemKind kind)
 {
     switch (kind) {
@@ -356,7 +360,8 @@ bool SqliteLearningRecord::prepareMemoryCache()
         const qint64 folded = cache.value(1).toLongLong();
         const qint64 last = cache.value(2).toLongLong();
         cache.finish();
-        if (!found || rules != memoryRulesVersion || folded > last)
+        // Answers left out one by one are few; more are worked in anew.
+        if (!found || rules != memoryRulesVersion || folded > last || last - folded > answersFoldedOneByOne)
             return rebuildMemoryCache(last);
         return folded == last || foldAnswersAfter(folded);
     });
