@@ -1,7 +1,6 @@
 #include "progress/historywindow.h"
 
 #include <QAbstractTableModel>
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -15,6 +14,7 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QLocale>
 #include <QMap>
 #include <QPushButton>
 #include <QShortcut>
@@ -139,11 +139,9 @@ QChart* makeForecastChart(const QList<ForecastDay>& forecast)
     auto* chart = new QChart;
     chart->legend()->hide();
     auto* items = new QBarSet(QStringLiteral("Items falling due"));
-    QStringList days;
     int most = 0;
     for (const ForecastDay& day : forecast) {
         items->append(day.items);
-        days.append(day.label);
         most = std::max(most, day.items);
     }
     chart->setTitle(most == 0 ? QStringLiteral("No item falls due in the next %1 days.").arg(forecast.size())
@@ -153,8 +151,17 @@ QChart* makeForecastChart(const QList<ForecastDay>& forecast)
     series->append(items);
     series->setBarWidth(0.8);
     chart->addSeries(series);
-    auto* dayAxis = new QBarCategoryAxis;
-    dayAxis->append(days);
+    // The days counted from today, every fifth one named: thirty dates
+    // side by side would not fit.
+    auto* dayAxis = new QValueAxis;
+    dayAxis->setRange(-0.5, double(forecast.size()) - 0.5);
+    dayAxis->setTickType(QValueAxis::TicksDynamic);
+    dayAxis->setTickAnchor(0);
+    dayAxis->setTickInterval(5);
+    dayAxis->setLabelFormat(QStringLiteral("%d"));
+    if (!forecast.isEmpty())
+        dayAxis->setTitleText(QStringLiteral("Days from today, %1")
+                                  .arg(QLocale(QLocale::English).toString(forecast.first().day, QStringLiteral("d MMM"))));
     auto* countAxis = new QValueAxis;
     // Whole items, on a scale that ends on a round number.
     countAxis->setRange(0, std::max(most, 4));

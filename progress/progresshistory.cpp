@@ -14,7 +14,7 @@ namespace {
 
 QString variantText(const RecordedRun& run)
 {
-    if (run.exercise == QLatin1String("4"))
+    if (run.exercise == QLatin1String("4") && run.variant != QLatin1String("review"))
         return run.variant == QLatin1String("extended") ? QStringLiteral("first person")
                                                         : QStringLiteral("third person");
     return run.variant;
@@ -22,9 +22,12 @@ QString variantText(const RecordedRun& run)
 
 QString seriesOf(const RecordedRun& run)
 {
-    if (run.variant != QLatin1String("practice"))
+    if (run.variant != QLatin1String("practice") && run.variant != QLatin1String("review"))
         return run.exercise;
-    return run.exercise == QLatin1String("2") ? QStringLiteral("practice: verbs") : QStringLiteral("practice: nouns");
+    const QString what = run.exercise == QLatin1String("4")   ? QStringLiteral("story")
+                         : run.exercise == QLatin1String("2") ? QStringLiteral("verbs")
+                                                              : QStringLiteral("nouns");
+    return run.variant + QStringLiteral(": ") + what;
 }
 
 } // namespace
@@ -85,8 +88,7 @@ QList<ForecastDay> buildForecast(const QList<int>& dueByDay, const QDate& today)
     days.reserve(dueByDay.size());
     for (qsizetype i = 0; i < dueByDay.size(); ++i) {
         const QDate day = today.addDays(i);
-        days.append({english.toString(day, day.day() == 1 ? QStringLiteral("MMM d") : QStringLiteral("d")),
-                     english.toString(day, QStringLiteral("dddd, d MMMM yyyy")), dueByDay.at(i)});
+        days.append({day, english.toString(day, QStringLiteral("dddd, d MMMM yyyy")), dueByDay.at(i)});
     }
     return days;
 }

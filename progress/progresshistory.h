@@ -15,18 +15,18 @@ struct HistoryRun {
     qint64 startedAt = 0; // milliseconds since the epoch, for the chart's time axis
     QString date;         // local time, "2026-12-23 14:05"
     QString exercise;     // "1a", ..., "4"
-    QString variant;      // "standard", "extended", "practice"; for 4 "third person" or "first person"
+    QString variant;      // "standard", "extended", "practice", "review"; for 4 "third person" or "first person"
     int percent = 0;      // right at the first attempt
     QString time;         // "4 min 12 s"
     bool finished = false;
-    QString series;       // the line of the chart the run belongs to ("1a", ..., "practice: nouns")
+    QString series;       // the line of the chart the run belongs to ("1a", ..., "practice: nouns", "review: story")
     QString dueRecalled;  // "7 of 9 (78 %)" of the items due when asked; "" when it asked none
 };
 
 // One bar of the forecast: the items that fall due on a day.
 struct ForecastDay {
-    QString label; // "24", the day of the month; "Jan 1" on the first of a month
-    QString date;  // "Thursday, 24 December 2026"
+    QDate day;
+    QString date; // "Thursday, 24 December 2026"
     int items = 0;
 };
 

@@ -209,7 +209,7 @@ void B09d4::applyReviewPreset(const QList<RecordItem>& sentences)
     command12_->setEnabled(false);
     plus_->hide();
     label1_->hide();
-    label2_->setText(QStringLiteral("Review: rewrite the sentences that are due. Use the modal \"akar\"."));
+    label2_->setText(QStringLiteral("Review: rewrite the due sentences with \"akar\"."));
     setWindowTitle(program().shared().windowTitle + QStringLiteral(" Review of the story."));
 }
 

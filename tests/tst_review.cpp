@@ -250,6 +250,10 @@ void TestReview::storyReviewInTheSentencesOwnPerson()
     QCOMPARE(learner.records().runs().last().exercise, QStringLiteral("4"));
     review->exitClicked();
     QCOMPARE(learner.reviewText(ItemKind::Sentence), QStringLiteral("&Story (0)"));
+    learner.chooser()->historyItem()->trigger();
+    const QAbstractItemModel* table = child<QTableView>(learner.program().history(), "HistoryRuns")->model();
+    QCOMPARE(table->index(0, 2).data().toString(), QStringLiteral("review"));
+    QCOMPARE(table->index(0, 6).data().toString(), QStringLiteral("3 of 3 (100 %)"));
 }
 
 // The target recall is the learner's choice, remembered; a higher target
