@@ -171,10 +171,12 @@ void Alap::buildProgressMenu()
     connect(mnuHistory_, &QAction::triggered, this, [this] { this->program().showHistory(); });
     connect(mnuForget_, &QAction::triggered, this, [this] { this->program().forgetProgress(this); });
     // The record is opened when the learner first looks, if not before; the
-    // counts are made anew, since items fall due as time passes.
+    // counts are made anew, since items fall due as time passes and another
+    // copy of the program may have recorded answers.
     connect(mnuProgress_, &QMenu::aboutToShow, this, [this, &records] {
         if (!records.ensureOpen())
             return;
+        records.reloadSchedule();
         updateProgressMenu();
     });
     connect(&records, &RecordKeeper::changed, this, &Alap::updateProgressMenu);

@@ -172,6 +172,9 @@ bool RecordKeeper::ensureOpen()
         tellCannotSave(why);
         return false;
     }
+    // Before it opens: a record whose memory states are worked out anew
+    // counts what was due by the learner's target.
+    record->setTargetRecall(targetRecallPercent() / 100.0);
     const LearningRecord::Opened opened = record->open();
     if (!opened.keptAs.isEmpty())
         Q_EMIT problem(unreadableText(opened.keptAs));
@@ -180,7 +183,6 @@ bool RecordKeeper::ensureOpen()
         return false;
     }
     record_ = std::move(record);
-    record_->setTargetRecall(targetRecallPercent() / 100.0);
     reloadSchedule();
     Q_EMIT changed();
     return true;
