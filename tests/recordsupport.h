@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+#include <QTest>
 #include <QVariant>
 
 namespace brelo::test {
@@ -27,6 +29,24 @@ inline QString sqlValue(const QString& file, const QString& statement)
     }
     QSqlDatabase::removeDatabase(name);
     return value;
+}
+
+// Runs `statements` on `file` with a connection of its own, as another
+// program would; each must succeed.
+inline void runSql(const QString& file, const QStringList& statements)
+{
+    const QString name = QStringLiteral("test-sql");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        for (const QString& statement : statements) {
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(statement), qPrintable(statement));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 } // namespace brelo::test

@@ -75,21 +75,6 @@ bool sameMemory(const StoredMemory& stored, const ItemMemory& memory)
            && stored.reviewedAt == memory.reviewedAt && stored.run == memory.run && stored.lapsed == memory.lapsed;
 }
 
-void execAll(const QString& file, const QStringList& statements)
-{
-    const QString name = QStringLiteral("damage");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        QVERIFY(db.open());
-        for (const QString& statement : statements) {
-            QSqlQuery q(db);
-            QVERIFY2(q.exec(statement), qPrintable(statement));
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 } // namespace
 
 void TestMemoryRebuild::partsGiveWhatOneByOneGives()
@@ -223,7 +208,7 @@ void TestMemoryRebuild::cacheWorkedOutAgain()
         for (const Scripted& a : script)
             QVERIFY(record.recordAnswer(runs.at(a.run), {a.item, a.right, a.afterMiss, a.at}));
     }
-    execAll(file, damage);
+    test::runSql(file, damage);
     if (QTest::currentDataTag() == QByteArray("an answer left out"))
         answers.append({2, kert1, false, false, firstDay + 4 * day});
 
