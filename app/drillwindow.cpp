@@ -1,6 +1,7 @@
 #include "app/drillwindow.h"
 
 #include "app/desktop.h"
+#include "app/elidinglabel.h"
 #include "app/fonts.h"
 #include "app/placement.h"
 #include "app/program.h"
@@ -46,7 +47,8 @@ DrillWindow::DrillWindow(Program& program, const QString& name, int width, int h
     QStatusBar* bar = statusBar();
     bar->setSizeGripEnabled(false);
     bar->setFont(desktopFont());
-    statusLine_ = new QLabel(bar);
+    // A long line is cut with "…"; its tooltip holds the whole of it.
+    statusLine_ = new ElidingLabel(bar);
     statusLine_->setObjectName(QStringLiteral("StatusLine"));
     statusLine_->setTextFormat(Qt::PlainText);
     statusProgress_ = new QProgressBar(bar);
@@ -95,6 +97,16 @@ void DrillWindow::setMistakeStatus(const std::optional<Diagnosis>& diagnosis, co
         setStatus(diagnosis->headline() + dot + progress, diagnosis->explanation);
     else
         setStatus(kind + dot + progress);
+}
+
+void DrillWindow::setAnsweredStatus(const QString& meaning, const QString& text, const QString& full)
+{
+    if (meaning.isEmpty()) {
+        setStatus(text, full);
+        return;
+    }
+    const QString before = meaning + QStringLiteral(" \u00B7 ");
+    setStatus(before + text, full.isEmpty() ? QString() : before + full);
 }
 
 void DrillWindow::setProgress(int value, int maximum)

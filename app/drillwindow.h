@@ -38,6 +38,10 @@ protected:
     // fuller explanation as tooltip and description; without a rule, the
     // kind of the mistake. `progress` follows either.
     void setMistakeStatus(const std::optional<Diagnosis>& diagnosis, const QString& kind, const QString& progress);
+    // After a right answer: what the answer means ("ablakom — my window",
+    // input/meaning.h) before the status `text` and before its fuller form
+    // `full`; without a meaning, `text` and `full` alone.
+    void setAnsweredStatus(const QString& meaning, const QString& text, const QString& full = QString());
     // The progress bar beside the status text; hidden while `maximum` is 0.
     void setProgress(int value, int maximum);
 

@@ -2,6 +2,7 @@
 
 #include "input/runrecord.h"
 #include "rewrite/story.h"
+#include "wordform/glosses.h"
 #include "wordform/nouns.h"
 #include "wordform/verbs.h"
 
@@ -28,6 +29,18 @@ QString seriesOf(const RecordedRun& run)
                          : run.exercise == QLatin1String("2") ? QStringLiteral("verbs")
                                                               : QStringLiteral("nouns");
     return run.variant + QStringLiteral(": ") + what;
+}
+
+// The English of a noun with its possessor or of a verb, followed by ", ";
+// empty for a sentence of the story and for an item the tables do not hold.
+QString meaningBeforeCount(const RecordItem& item)
+{
+    QString meaning;
+    if (item.kind == ItemKind::Noun)
+        meaning = wordform::possessiveGloss(item.index, item.person);
+    else if (item.kind == ItemKind::Verb)
+        meaning = wordform::verbGloss(item.index);
+    return meaning.isEmpty() ? QString() : meaning + QStringLiteral(", ");
 }
 
 } // namespace
@@ -74,10 +87,10 @@ ProgressHistory buildHistory(const QList<RecordedRun>& runs, const QList<MissedI
         history.runs.append(row);
     }
     for (const MissedItem& item : missed)
-        history.missedMost.append(QStringLiteral("%1: %2 %3")
-                                      .arg(describeItem(item.item))
-                                      .arg(item.count)
-                                      .arg(item.count == 1 ? QStringLiteral("time") : QStringLiteral("times")));
+        history.missedMost.append(QStringLiteral("%1: %2%3 %4")
+                                      .arg(describeItem(item.item), meaningBeforeCount(item.item),
+                                           QString::number(item.count),
+                                           item.count == 1 ? QStringLiteral("time") : QStringLiteral("times")));
     return history;
 }
 

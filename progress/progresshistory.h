@@ -32,7 +32,7 @@ struct ForecastDay {
 
 struct ProgressHistory {
     QList<HistoryRun> runs;  // oldest first
-    QStringList missedMost;  // "tükör (my): 5 times", most missed first
+    QStringList missedMost;  // "tükör (my): my mirror, 5 times", most missed first
     QList<ForecastDay> forecast; // today first; today's bar counts what is due already
 };
 

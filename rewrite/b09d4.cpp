@@ -8,10 +8,12 @@
 #include "app/twips.h"
 #include "input/answerbox.h"
 #include "input/hungariankey.h"
+#include "input/meaning.h"
 #include "input/mistake.h"
 #include "resources/pictures.h"
 #include "rewrite/diagnosis.h"
 #include "rewrite/story.h"
+#include "rewrite/translations.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -375,19 +377,25 @@ void B09d4::acceptSentence()
         const QString line =
             rewrite::storyLine(state_.openerList.value(i), answers().value(i), state_.closerList.value(i))
             + QLatin1Char('\n');
-        if (reviewing() && reviewEntry_ < review_.size() - 1) {
+        // The last sentence of the story, or of a review.
+        const bool last = reviewing() ? reviewEntry_ == review_.size() - 1 : i == rewrite::sentenceCount - 1;
+        QStringList next;
+        if (!last && reviewing())
+            next = {rewrite::storyAnswer(review_.at(reviewEntry_ + 1).index, review_.at(reviewEntry_ + 1).person == 1)};
+        else if (!last)
+            next = {answers().value(i + 1)};
+        const QString meaning =
+            answerWithMeaning(answers().value(i), rewrite::storyTranslationInLine(i, state_.plusMode != 0), next);
+        if (!last) {
             appendText(text4_, line);
             text1_->clear();
-            showReviewEntry(reviewEntry_ + 1);
-            setStatus(sentenceStatus());
-            return;
-        }
-        if (!reviewing() && i < rewrite::sentenceCount - 1) {
-            appendText(text4_, line);
-            state_.itemIndex = i + 1;
-            text1_->clear();
-            showSentence(i + 1);
-            setStatus(sentenceStatus());
+            if (reviewing()) {
+                showReviewEntry(reviewEntry_ + 1);
+            } else {
+                state_.itemIndex = i + 1;
+                showSentence(i + 1);
+            }
+            setAnsweredStatus(meaning, sentenceStatus());
             return;
         }
         record_.finish(now());
@@ -411,7 +419,7 @@ void B09d4::acceptSentence()
         text3_->clear();
         label3_->clear();
         command1_->setFocus();
-        setStatus(record_.summary(false), record_.fullSummary(false));
+        setAnsweredStatus(meaning, record_.summary(false), record_.fullSummary(false));
     });
 }
 

@@ -390,7 +390,7 @@ void TestProgress::historyWindowShowsTheRuns()
     QCOMPARE(table->accessibleName(), QStringLiteral("Runs"));
     auto* missed = child<QListWidget>(history, "HistoryMissed");
     QCOMPARE(missed->count(), 1);
-    QCOMPARE(missed->item(0)->text(), QStringLiteral("t\u00FCk\u00F6r (your): 1 time"));
+    QCOMPARE(missed->item(0)->text(), QStringLiteral("t\u00FCk\u00F6r (your): your mirror, 1 time"));
 
     // "&End" takes the history window with it.
     learner.chooser()->endButton()->click();

@@ -29,6 +29,13 @@ QString line(const QStringList& parts)
     return parts.join(dot);
 }
 
+// A status line after a right answer without what that answer means
+// ("ablakom — my window", tst_glosses): the progress or the summary.
+QString progressPart(const QString& status)
+{
+    return status.section(dot, 1);
+}
+
 struct WordDrill {
     explicit WordDrill(int code)
     {
@@ -207,11 +214,11 @@ void TestStatusLine::progressDuringRun()
     QCOMPARE(bar->maximum(), 18);
     drill.answerRight();
     drill.answerRight();
-    QCOMPARE(drill.status(), line({"Done 2 of 18", "misses 0"}));
+    QCOMPARE(progressPart(drill.status()), line({"Done 2 of 18", "misses 0"}));
     QCOMPARE(bar->value(), 2);
     drill.answer(QStringLiteral("nem tudom"));
     drill.answerRight(); // right after a miss: stays in the pool
-    QCOMPARE(drill.status(), line({"Done 2 of 18", "misses 1"}));
+    QCOMPARE(progressPart(drill.status()), line({"Done 2 of 18", "misses 1"}));
     QCOMPARE(bar->value(), 2);
 }
 
@@ -294,15 +301,15 @@ void TestStatusLine::summaryAtCompletion()
     }
     QVERIFY(!missedTwice.isEmpty() && !missedOnce.isEmpty());
     // 18 right at the first attempt of 23 answers: 3 wrong and 2 right after a miss.
-    const QString summary = drill.status();
+    const QString summary = progressPart(drill.status());
     QVERIFY2(summary.startsWith(QStringLiteral("78 % right at the first attempt") + dot), qPrintable(summary));
     QVERIFY(QRegularExpression(QStringLiteral("\u00B7 \\d+ s \u00B7")).match(summary).hasMatch());
     QVERIFY2(summary.endsWith(QStringLiteral("missed most: %1 \u00D72, %2 \u00D71").arg(missedTwice, missedOnce)),
              qPrintable(summary));
     QVERIFY(shownWithBox != summary); // the summary comes once the box is closed
     QLabel* statusLine = drill.window->statusLine();
-    QVERIFY(statusLine->toolTip().startsWith(
-        QStringLiteral("Run complete. 18 of 23 answers were right at the first attempt (78 %).")));
+    QVERIFY(progressPart(statusLine->toolTip())
+                .startsWith(QStringLiteral("Run complete. 18 of 23 answers were right at the first attempt (78 %).")));
     QCOMPARE(statusLine->accessibleDescription(), statusLine->toolTip());
     QCOMPARE(drill.window->statusProgress()->value(), drill.window->statusProgress()->maximum());
 
@@ -317,7 +324,7 @@ void TestStatusLine::summaryOfFlawlessRun()
     drill.window->startClicked();
     while (drill.running())
         drill.answerRight();
-    QVERIFY2(drill.status().startsWith(QStringLiteral("100 % right at the first attempt") + dot),
+    QVERIFY2(progressPart(drill.status()).startsWith(QStringLiteral("100 % right at the first attempt") + dot),
              qPrintable(drill.status()));
     QVERIFY(!drill.status().contains(QStringLiteral("missed")));
     QVERIFY(drill.window->statusLine()->toolTip().endsWith(QStringLiteral("No item was missed.")));
@@ -336,9 +343,10 @@ void TestStatusLine::screenReadersHearEachVerdict()
     QVERIFY(heard() != atStart);
     QVERIFY(line->text(QAccessible::Description).endsWith(QStringLiteral("misses 1")));
     drill.answerRight();
-    QVERIFY(line->text(QAccessible::Description).startsWith(QStringLiteral("Done 0 of 59")));
+    QCOMPARE(line->text(QAccessible::Description), drill.status());
+    QVERIFY(progressPart(drill.status()).startsWith(QStringLiteral("Done 0 of 59")));
     drill.answerRight();
-    QVERIFY(line->text(QAccessible::Description).startsWith(QStringLiteral("Done 1 of 59")));
+    QVERIFY(progressPart(line->text(QAccessible::Description)).startsWith(QStringLiteral("Done 1 of 59")));
 }
 
 void TestStatusLine::rewriteSentenceAndMistake()
@@ -359,7 +367,8 @@ void TestStatusLine::rewriteSentenceAndMistake()
     QCOMPARE(story->statusLine()->text(), line({"Only the accents differ", "Sentence 1 of 12"}));
     gap->setText(QStringLiteral("kor\u00E1n akar felkelni"));
     QTest::keyClick(gap, Qt::Key_Return);
-    QCOMPARE(story->statusLine()->text(), QStringLiteral("Sentence 2 of 12"));
+    QCOMPARE(story->statusLine()->text(),
+             line({u"kor\u00E1n akar felkelni \u2014 he or she wants to get up early"_s, "Sentence 2 of 12"}));
 }
 
 void TestStatusLine::rewriteSummary()
@@ -380,11 +389,11 @@ void TestStatusLine::rewriteSummary()
         story->nextClicked();
     }
     // 11 right at the first attempt of 13 answers: one wrong, one right after it.
-    const QString summary = story->statusLine()->text();
+    const QString summary = progressPart(story->statusLine()->text());
     QVERIFY2(summary.startsWith(QStringLiteral("85 % right at the first attempt") + dot), qPrintable(summary));
     QVERIFY(!summary.contains(QStringLiteral("missed")));
-    QVERIFY(story->statusLine()->toolTip().startsWith(
-        QStringLiteral("Run complete. 11 of 13 answers were right at the first attempt (85 %).")));
+    QVERIFY(progressPart(story->statusLine()->toolTip())
+                .startsWith(QStringLiteral("Run complete. 11 of 13 answers were right at the first attempt (85 %).")));
     QCOMPARE(story->statusLine()->accessibleDescription(), story->statusLine()->toolTip());
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/picturebox.h"
 #include "input/answerbox.h"
+#include "wordform/glosses.h"
 #include "wordform/nouns.h"
 #include "wordform/verbs.h"
 
@@ -1034,7 +1035,8 @@ void TestWordFormDrill::accessibleNames()
     QLabel* prompt = drill.label("Label8");
     QAccessibleInterface* promptAccess = QAccessible::queryAccessibleInterface(prompt);
     QVERIFY(promptAccess);
-    QCOMPARE(promptAccess->text(QAccessible::Description), QStringLiteral("Prompt"));
+    // The description is the shown noun's meaning (tst_glosses).
+    QCOMPARE(promptAccess->text(QAccessible::Description), wordform::nounWithGloss(drill.state().itemIndex));
     QCOMPARE(promptAccess->text(QAccessible::Name), prompt->text());
     for (const char* name : {"Label2", "Label4", "Label5", "Label7", "Label8", "Label3", "Label6"}) {
         QLabel* label = drill.label(name);

@@ -122,6 +122,16 @@ int main(int argc, char* argv[])
     save(drill, QStringLiteral("b09d1-1a-rule"));
     drill->exitClicked();
 
+    // A right answer and what it means: "fiókom — my drawer" for fiók (14).
+    program.openExercise(program.alap(), 1);
+    drill = program.b09d1();
+    drill->startClicked();
+    for (int i = 0; i < 200 && program.wordFormState().itemIndex != 14; ++i)
+        answer(program, 1);
+    answer(program, 1);
+    save(drill, QStringLiteral("b09d1-1a-meaning"));
+    drill->exitClicked();
+
     program.openExercise(program.alap(), 6, Alap::exercise4Heading());
     B09d4* story = program.b09d4();
     save(story, QStringLiteral("b09d4-ready"));

@@ -8,9 +8,11 @@
 #include "app/twips.h"
 #include "input/answerbox.h"
 #include "input/hungariankey.h"
+#include "input/meaning.h"
 #include "input/mistake.h"
 #include "resources/pictures.h"
 #include "wordform/diagnosis.h"
+#include "wordform/glosses.h"
 #include "wordform/wordformstate.h"
 
 #include <QApplication>
@@ -27,6 +29,8 @@ const QString serif = QStringLiteral("MS Serif");
 const QString arial = QStringLiteral("Arial");
 const QColor darkGrey(64, 64, 64);
 const QColor brown(128, 64, 0);
+// What the prompt says it is while it shows no word.
+const QString promptDescription = QStringLiteral("Prompt");
 
 // What each exercise of this window shows and draws from.
 struct ExerciseInfo {
@@ -110,7 +114,7 @@ void B09d1::buildControls()
 
     label8_ = addLabel(QStringLiteral("Label8"), QString(), 3000, 3720, 2655, 375, designFont(sans, 12));
     label8_->setAlignment(Qt::AlignCenter);
-    label8_->setAccessibleDescription(QStringLiteral("Prompt"));
+    label8_->setAccessibleDescription(promptDescription);
     setColors(label8_, Qt::white, darkGrey);
     setSingleBorder(label8_);
 
@@ -308,6 +312,7 @@ void B09d1::Change()
         command9_->show();
         text1_->clear();
         label8_->clear();
+        showWordGloss(QString());
         text3_->clear();
         picture1_->hide();
         state_.itemIndex = 0;
@@ -320,6 +325,8 @@ void B09d1::Change()
         state_.practicePool.clear();
         state_.reviewing = false;
         recordedRun_ = 0;
+        answeredForm_.clear();
+        answeredMeaning_.clear();
         setStatus(QString());
         setProgress(0, 0);
     });
@@ -401,8 +408,10 @@ void B09d1::pickItem(int lo, int hi)
                 if (program().shared().exerciseCode == 4 && !practising())
                     szem(1, 3);
                 buildExpected();
+                showWordGloss(wordform::nounWithGloss(state_.itemIndex));
             } else {
                 state_.expectedAnswer = state_.infinitiveList.value(state_.itemIndex);
+                showWordGloss(wordform::verbWithGloss(state_.itemIndex));
             }
             // Through another control and back, so that the answer box gets
             // the focus afresh and puts the caret behind the word.
@@ -425,14 +434,14 @@ void B09d1::pickItem(int lo, int hi)
         command1_->setEnabled(true);
         command1_->setText(QStringLiteral("&Restart"));
         command1_->setFocus();
-        setStatus(record_.summary(true), record_.fullSummary(true));
+        setAnsweredStatus(takeAnsweredMeaning({}), record_.summary(true), record_.fullSummary(true));
         setProgress(record_.firstAttemptRight(), record_.firstAttemptRight());
     });
 }
 
 void B09d1::showRunStatus()
 {
-    setStatus(runStatus());
+    setAnsweredStatus(takeAnsweredMeaning(currentAcceptedForms()), runStatus());
     setProgress(state_.removedCount, state_.targetCount);
 }
 
@@ -452,6 +461,30 @@ void B09d1::reportMistake(const QStringList& accepted)
         nounExercise() ? wordform::diagnoseNoun(state_.itemIndex, state_.person, state_.givenAnswer)
                        : wordform::diagnoseVerb(state_.itemIndex, state_.givenAnswer);
     setMistakeStatus(diagnosis, mistakeKind(state_.givenAnswer, accepted), runStatus());
+}
+
+QStringList B09d1::currentAcceptedForms() const
+{
+    if (nounExercise())
+        return wordform::acceptedForms(state_.itemIndex, state_.person);
+    return {state_.infinitiveList.value(state_.itemIndex)};
+}
+
+QString B09d1::takeAnsweredMeaning(const QStringList& withheld)
+{
+    if (answeredMeaning_.isEmpty())
+        return QString();
+    const QString line = answerWithMeaning(answeredForm_, answeredMeaning_, withheld);
+    answeredForm_.clear();
+    answeredMeaning_.clear();
+    return line;
+}
+
+void B09d1::showWordGloss(const QString& wordWithGloss)
+{
+    label8_->setToolTip(wordWithGloss);
+    label8_->setAccessibleDescription(wordWithGloss.isEmpty() ? promptDescription : wordWithGloss);
+    text1_->setAccessibleDescription(wordWithGloss);
 }
 
 void B09d1::Randi()
@@ -478,7 +511,7 @@ void B09d1::nextClicked()
 void B09d1::control()
 {
     state_.givenAnswer = answerText(text1_->text());
-    const QStringList accepted = wordform::acceptedForms(state_.itemIndex, state_.person);
+    const QStringList accepted = currentAcceptedForms();
     const bool right = accepted.contains(state_.givenAnswer);
     recordAnswer(right);
     if (right) {
@@ -506,8 +539,12 @@ void B09d1::contr()
 void B09d1::acceptItem()
 {
     guarded([&] {
-        if (state_.targetCount > 0)
+        if (state_.targetCount > 0) {
             record_.right(state_.missFlag == 0);
+            answeredForm_ = state_.givenAnswer;
+            answeredMeaning_ = nounExercise() ? wordform::possessiveGloss(state_.itemIndex, state_.person)
+                                              : wordform::verbGloss(state_.itemIndex);
+        }
         if (state_.missFlag == 0) {
             appendText(text3_, state_.givenAnswer + QStringLiteral("; "));
             QStringList& pool = poolList();
@@ -521,6 +558,7 @@ void B09d1::acceptItem()
         }
         text1_->clear();
         label8_->clear();
+        showWordGloss(QString());
         text1_->setFocus();
         Randi();
     });

@@ -81,6 +81,15 @@ private:
     // After a wrong answer: the rule it broke, or else the kind of the mistake
     // against the accepted forms.
     void reportMistake(const QStringList& accepted);
+    // The answers that count as right for the item on screen.
+    QStringList currentAcceptedForms() const;
+    // The right answer just given and its English, for the status line
+    // under the next item ("ablakom — my window"); empty once taken.
+    QString takeAnsweredMeaning(const QStringList& withheld);
+    // The shown word's dictionary form and English ("ablak: window") as
+    // tooltip and description of the prompt and description of the answer
+    // box; empty while no word is shown.
+    void showWordGloss(const QString& wordWithGloss);
     QStringList& poolList();
     // The pool entry of the current item: its index in the list, or its
     // entry in a practice run's pool.
@@ -93,6 +102,8 @@ private:
     long long drawAttempts_ = 0;
     RunRecord record_;
     qint64 recordedRun_ = 0; // the learning record's handle of the run, 0 when not recorded
+    QString answeredForm_;    // the last right answer, until the status line under the next item shows it
+    QString answeredMeaning_; // its English: "my window", "to learn"
 
     QPushButton* command1_;  // "&Start" / "&Restart"
     QPushButton* command2_;  // "&Next"
