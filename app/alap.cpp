@@ -16,6 +16,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include <utility>
+
 namespace brelo {
 
 namespace {
@@ -196,16 +198,12 @@ void Alap::updateProgressMenu()
     mnuPractiseVerbs_->setText(QStringLiteral("&Verbs (%1)").arg(verbs));
     mnuPractiseVerbs_->setEnabled(verbs > 0);
     mnuPractise_->menuAction()->setEnabled(on);
-    for (QAction* item : {mnuReviewNouns_, mnuReviewVerbs_, mnuReviewStory_}) {
-        const ItemKind kind = item == mnuReviewNouns_ ? ItemKind::Noun
-                              : item == mnuReviewVerbs_ ? ItemKind::Verb
-                                                        : ItemKind::Sentence;
+    for (const auto& [kind, name] : {std::pair{ItemKind::Noun, QStringLiteral("&Nouns (%1)")},
+                                     std::pair{ItemKind::Verb, QStringLiteral("&Verbs (%1)")},
+                                     std::pair{ItemKind::Sentence, QStringLiteral("&Story (%1)")}}) {
         const int due = on ? records.reviewCount(kind) : 0;
-        const QString name = kind == ItemKind::Noun   ? QStringLiteral("&Nouns (%1)")
-                             : kind == ItemKind::Verb ? QStringLiteral("&Verbs (%1)")
-                                                      : QStringLiteral("&Story (%1)");
-        item->setText(name.arg(due));
-        item->setEnabled(due > 0);
+        reviewItem(kind)->setText(name.arg(due));
+        reviewItem(kind)->setEnabled(due > 0);
     }
     mnuReview_->menuAction()->setEnabled(on);
     const int target = records.targetRecallPercent();

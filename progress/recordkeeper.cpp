@@ -19,6 +19,13 @@ namespace {
 const QString rememberKey = QStringLiteral("progress/remember");
 const QString targetKey = QStringLiteral("progress/targetRecall");
 
+bool isTargetChoice(int percent)
+{
+    return std::find(std::begin(RecordKeeper::targetRecallChoices), std::end(RecordKeeper::targetRecallChoices),
+                     percent)
+           != std::end(RecordKeeper::targetRecallChoices);
+}
+
 // Whether the lesson's tables have the item: the only items a run can ask.
 bool inTables(const RecordItem& item)
 {
@@ -83,22 +90,18 @@ bool RecordKeeper::remembering() const
 int RecordKeeper::targetRecallPercent() const
 {
     if (targetPercent_ < 0) {
-        const int stored = available()
-                               ? QSettings(place_.settingsFile, QSettings::IniFormat).value(targetKey, 90).toInt()
-                               : 90;
-        targetPercent_ = std::find(std::begin(targetRecallChoices), std::end(targetRecallChoices), stored)
-                                 != std::end(targetRecallChoices)
-                             ? stored
-                             : 90;
+        // Reading the settings writes nothing, not even a missing file.
+        const int stored =
+            available() ? QSettings(place_.settingsFile, QSettings::IniFormat).value(targetKey).toInt() : 0;
+        targetPercent_ = isTargetChoice(stored) ? stored : 90;
     }
     return targetPercent_;
 }
 
 void RecordKeeper::setTargetRecall(int percent)
 {
-    if (!remembering() || percent == targetRecallPercent()
-        || std::find(std::begin(targetRecallChoices), std::end(targetRecallChoices), percent)
-               == std::end(targetRecallChoices))
+    // While the record is off nothing is written, the settings included.
+    if (!remembering() || percent == targetRecallPercent() || !isTargetChoice(percent))
         return;
     targetPercent_ = percent;
     QSettings settings(place_.settingsFile, QSettings::IniFormat);
