@@ -418,6 +418,7 @@ bool SqliteLearningRecord::foldAnswersAfter(qint64 folded)
         CheckedAnswer answer;
     };
     QList<Missing> missing;
+    qint64 last = folded;
     QSqlQuery select = query();
     select.setForwardOnly(true);
     select.prepare(QStringLiteral(
@@ -426,8 +427,13 @@ bool SqliteLearningRecord::foldAnswersAfter(qint64 folded)
     if (!exec(select))
         return false;
     while (select.next()) {
+        last = select.value(0).toLongLong();
+        // Kinds this program does not know are left out, as by the rebuild.
+        const QString kind = select.value(2).toString();
+        if (kindName(kindOf(kind)) != kind)
+            continue;
         Missing m{select.value(0).toLongLong(), select.value(1).toLongLong(), {}};
-        m.answer.item = {kindOf(select.value(2).toString()), select.value(3).toInt(), select.value(4).toInt()};
+        m.answer.item = {kindOf(kind), select.value(3).toInt(), select.value(4).toInt()};
         m.answer.right = select.value(5).toInt() != 0;
         m.answer.answeredAt = select.value(6).toLongLong();
         missing.append(m);
@@ -437,7 +443,8 @@ bool SqliteLearningRecord::foldAnswersAfter(qint64 folded)
         if (!updateMemory(m.run, m.id, m.answer))
             return false;
     }
-    return true;
+    statements_->foldedAnswer.bindValue(0, last);
+    return exec(statements_->foldedAnswer);
 }
 
 void SqliteLearningRecord::bindMemory(const RecordItem& item, const ItemMemory& memory)
