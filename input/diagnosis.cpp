@@ -57,6 +57,16 @@ std::optional<Rule> onlyRuleOf(const QList<NearMiss>& nearMisses, const QString&
     return found;
 }
 
+QString quoted(const QString& hungarian)
+{
+    return u'"' + hungarian + u'"';
+}
+
+QString quoted(QChar letter)
+{
+    return quoted(QString(letter));
+}
+
 bool containsWord(const QString& text, const QString& phrase)
 {
     if (phrase.isEmpty())

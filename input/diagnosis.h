@@ -62,6 +62,12 @@ struct Diagnosis {
 // when the near-misses of several rules do.
 std::optional<Rule> onlyRuleOf(const QList<NearMiss>& nearMisses, const QString& answer);
 
+// A Hungarian word, letter or phrase as the texts of a diagnosis show it
+// inside English sentences: in double quotes, so that none reads as English
+// ("has", the noun). Endings keep their hyphen instead (-om).
+QString quoted(const QString& hungarian);
+QString quoted(QChar letter);
+
 // Whether `text` holds `phrase` as a whole word or words, not inside a
 // longer word; capital and small letters count as the same.
 bool containsWord(const QString& text, const QString& phrase);

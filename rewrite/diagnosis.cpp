@@ -2,6 +2,8 @@
 
 #include "input/hungariankey.h"
 #include "rewrite/story.h"
+#include "wordform/diagnosis.h"
+#include "wordform/verbs.h"
 
 #include <functional>
 
@@ -9,19 +11,22 @@ namespace brelo::rewrite {
 
 namespace {
 
-// The present forms of akar and whom each is for.
+// The present forms of akar and whom each is for: the indefinite forms,
+// which every sentence of the story takes (none has a definite object), and
+// beside each the definite form of the same person.
 struct AkarForm {
     const char* form;
+    const char16_t* definite;
     const char* person;
 };
 
 constexpr AkarForm akarForms[] = {
-    {"akarok", "I"},
-    {"akarsz", "you"},
-    {"akar", "he or she"},
-    {"akarunk", "we"},
-    {"akartok", "you (more than one)"},
-    {"akarnak", "they"},
+    {"akarok", u"akarom", "I"},
+    {"akarsz", u"akarod", "you"},
+    {"akar", u"akarja", "he or she"},
+    {"akarunk", u"akarjuk", "we"},
+    {"akartok", u"akarjátok", "you (more than one)"},
+    {"akarnak", u"akarják", "they"},
 };
 
 const char* personOf(const QString& form)
@@ -38,6 +43,26 @@ bool isAkarForm(const QString& word)
     return *personOf(word) != '\0';
 }
 
+QString definiteOf(const QString& form)
+{
+    for (const AkarForm& akar : akarForms) {
+        if (form == QLatin1String(akar.form))
+            return QString::fromUtf16(akar.definite);
+    }
+    return QString();
+}
+
+// The index of the verb of the lesson's table whose infinitive is
+// `infinitive`, or -1.
+int verbWithInfinitive(const QString& infinitive)
+{
+    for (int index = 0; index < wordform::verbCount; ++index) {
+        if (wordform::infinitive(index) == infinitive)
+            return index;
+    }
+    return -1;
+}
+
 // One stored answer taken apart.
 struct Sentence {
     QString answer;        // as stored
@@ -47,6 +72,8 @@ struct Sentence {
     QString verb;          // the prompt's verb, which the answer lacks
     QString joinedPrefix;  // a prefix that stands apart in the prompt and on the infinitive in the answer
     int prefixAt = -1;     // a prefix before akar that the prompt's verb begins with
+    int verbIndex = -1;    // the verb of the lesson's table whose infinitive the answer has
+    QString verbPrefix;    // the joined prefix that infinitive lacks, if any
 
     QString akar() const { return words.value(akarAt); }
     QString infinitive() const { return words.value(infinitiveAt); }
@@ -87,16 +114,32 @@ Sentence parse(int index, bool firstPerson)
         if (sentence.verb.startsWith(before) && sentence.verb != before)
             sentence.prefixAt = sentence.akarAt - 1;
     }
+    sentence.verbIndex = verbWithInfinitive(infinitive);
+    if (sentence.verbIndex < 0 && !sentence.joinedPrefix.isEmpty()) {
+        sentence.verbIndex = verbWithInfinitive(infinitive.mid(sentence.joinedPrefix.size()));
+        if (sentence.verbIndex >= 0)
+            sentence.verbPrefix = sentence.joinedPrefix;
+    }
     return sentence;
 }
 
+// The pattern of the sentence's irregular infinitive (wordform's
+// irregularPattern), or nothing for a regular one.
+QString irregularPatternOf(const Sentence& sentence)
+{
+    return sentence.verbIndex < 0 ? QString() : wordform::irregularPattern(sentence.verbIndex);
+}
+
 enum class Slip {
-    AkarLeftOut,   // akar
-    OtherAkarForm, // akar
-    FiniteVerb,    // Infinitive after akar
-    PrefixJoined,  // Verbal prefix: the prefix before akar joined to the infinitive
-    PrefixMoved,   // Verbal prefix: the prefix of the infinitive put before akar
-    OrderSwapped,  // Word order
+    AkarLeftOut,           // akar
+    OtherAkarForm,         // akar
+    DefiniteAkar,          // akar: the definite form of the same person ("akarja")
+    FiniteVerb,            // Infinitive after akar
+    RegularInfinitive,     // Infinitive after akar: an irregular infinitive made regular ("eszni")
+    PrefixJoined,          // Verbal prefix: the prefix before akar joined to the infinitive
+    PrefixMoved,           // Verbal prefix: the prefix of the infinitive put before akar
+    PrefixAfterInfinitive, // Verbal prefix: the prefix put after the infinitive ("akar kelni fel")
+    OrderSwapped,          // Word order
 };
 
 Rule ruleOf(Slip slip)
@@ -104,11 +147,14 @@ Rule ruleOf(Slip slip)
     switch (slip) {
     case Slip::AkarLeftOut:
     case Slip::OtherAkarForm:
+    case Slip::DefiniteAkar:
         return Rule::Akar;
     case Slip::FiniteVerb:
+    case Slip::RegularInfinitive:
         return Rule::InfinitiveAfterAkar;
     case Slip::PrefixJoined:
     case Slip::PrefixMoved:
+    case Slip::PrefixAfterInfinitive:
         return Rule::VerbalPrefix;
     case Slip::OrderSwapped:
         return Rule::WordOrder;
@@ -144,6 +190,9 @@ QList<SentenceSlip> sentenceSlips(int index, bool firstPerson)
         words[akarAt] = QLatin1String(akar.form);
         add(Slip::OtherAkarForm, words);
     }
+    words = sentence.words;
+    words[akarAt] = definiteOf(sentence.akar());
+    add(Slip::DefiniteAkar, words);
 
     if (!sentence.verb.isEmpty()) {
         QStringList replacements;
@@ -158,6 +207,18 @@ QList<SentenceSlip> sentenceSlips(int index, bool firstPerson)
             words = sentence.words;
             words[infinitiveAt] = replacement;
             add(Slip::FiniteVerb, words);
+        }
+    }
+
+    // An irregular infinitive made regular as the verb exercise's Irregular
+    // verb rule makes it: "eszni" for "enni".
+    if (!irregularPatternOf(sentence).isEmpty()) {
+        for (const NearMiss& nearMiss : wordform::verbNearMisses(sentence.verbIndex)) {
+            if (nearMiss.rule != Rule::IrregularVerb)
+                continue;
+            words = sentence.words;
+            words[infinitiveAt] = sentence.verbPrefix + nearMiss.answer;
+            add(Slip::RegularInfinitive, words);
         }
     }
 
@@ -176,6 +237,20 @@ QList<SentenceSlip> sentenceSlips(int index, bool firstPerson)
         add(Slip::PrefixMoved, words);
     }
 
+    // The prefix after the infinitive, as a finite verb can have it
+    // ("korán kel fel"): "korán akar kelni fel", "akar menni le".
+    if (sentence.prefixAt >= 0) {
+        words = sentence.words;
+        words.insert(infinitiveAt + 1, words[sentence.prefixAt]);
+        words.removeAt(sentence.prefixAt);
+        add(Slip::PrefixAfterInfinitive, words);
+    } else if (!sentence.joinedPrefix.isEmpty()) {
+        words = sentence.words;
+        words[infinitiveAt] = words[infinitiveAt].mid(sentence.joinedPrefix.size());
+        words.insert(infinitiveAt + 1, sentence.joinedPrefix);
+        add(Slip::PrefixAfterInfinitive, words);
+    }
+
     words = sentence.words;
     if (akarAt + 1 < words.size())
         words.swapItemsAt(akarAt, akarAt + 1);
@@ -187,18 +262,24 @@ QList<SentenceSlip> sentenceSlips(int index, bool firstPerson)
 
 QString sentenceExample(int index, bool firstPerson)
 {
-    return storyPrompt(index, firstPerson) + QStringLiteral(" \u2192 ") + storyAnswer(index, firstPerson);
+    return quoted(storyPrompt(index, firstPerson)) + QStringLiteral(" \u2192 ")
+        + quoted(storyAnswer(index, firstPerson));
 }
 
 // " Compare: …." with the first sentence after `index` (wrapping round) that
-// fits and does not show the answer of `index`; nothing when none does.
-QString compareWith(int index, bool firstPerson, const std::function<bool(const Sentence&)>& fits)
+// fits and shows neither the answer of `index` nor any of `avoid`, also
+// inside a longer word; nothing when none does.
+QString compareWith(int index, bool firstPerson, const std::function<bool(const Sentence&)>& fits,
+                    const QStringList& avoid = {})
 {
     const QString answer = storyAnswer(index, firstPerson);
     for (int step = 1; step < sentenceCount; ++step) {
         const int other = (index + step) % sentenceCount;
         const QString example = sentenceExample(other, firstPerson);
-        if (fits(parse(other, firstPerson)) && !containsWord(example, answer))
+        bool shows = containsWord(example, answer);
+        for (const QString& form : avoid)
+            shows = shows || example.contains(form, Qt::CaseInsensitive);
+        if (fits(parse(other, firstPerson)) && !shows)
             return QStringLiteral(" Compare: %1.").arg(example);
     }
     return QString();
@@ -208,56 +289,105 @@ Diagnosis explain(int index, bool firstPerson, Slip slip)
 {
     const Sentence sentence = parse(index, firstPerson);
     const Rule rule = ruleOf(slip);
-    const QString akar = sentence.akar();
+    const QString akar = quoted(sentence.akar());
+    const QString akarVerb = quoted(QStringLiteral("akar"));
     auto any = [](const Sentence&) { return true; };
     auto prefixInFront = [](const Sentence& other) { return other.prefixAt >= 0; };
+    // The prefix that stands before akar, or the one joined to the
+    // infinitive, and the hints that say where it goes.
+    const QString prefixBefore = quoted(sentence.words.value(sentence.prefixAt));
+    const QString prefixJoined = quoted(sentence.joinedPrefix);
+    const QString inFront = QStringLiteral("the prefix %1 stands in front of %2 here").arg(prefixBefore, akar);
+    const QString staysJoined = QStringLiteral("the prefix %1 stays on the infinitive here").arg(prefixJoined);
 
     switch (slip) {
     case Slip::AkarLeftOut:
-        return {rule, QStringLiteral("the sentence still needs akar"),
-                QStringLiteral("Each phrase of this exercise is rewritten with the modal verb akar (want) and the "
+        return {rule, QStringLiteral("the sentence still needs %1").arg(akarVerb),
+                QStringLiteral("Each phrase of this exercise is rewritten with the modal verb %1 ('want') and the "
                                "infinitive of its verb.")
+                        .arg(akarVerb)
                     + compareWith(index, firstPerson, any)};
     case Slip::OtherAkarForm: {
-        const QString person = QLatin1String(personOf(akar));
-        QString example = compareWith(index, firstPerson, [&](const Sentence& other) { return other.akar() != akar; });
+        const QString person = QLatin1String(personOf(sentence.akar()));
+        QString example = compareWith(index, firstPerson,
+                                      [&](const Sentence& other) { return other.akar() != sentence.akar(); });
         if (example.isEmpty())
             example = compareWith(index, firstPerson, any);
-        return {rule, QStringLiteral("make akar agree with %1").arg(sentence.verb),
-                QStringLiteral("akar takes the person of the verb it stands for: %1 is the form for '%2', so akar "
-                               "needs its '%2' form too.")
-                        .arg(sentence.verb, person)
+        return {rule, QStringLiteral("make %1 agree with %2").arg(akarVerb, quoted(sentence.verb)),
+                QStringLiteral("%1 takes the person of the verb it stands for: %2 is the form for '%3', so %1 "
+                               "needs its '%3' form too.")
+                        .arg(akarVerb, quoted(sentence.verb), person)
                     + example};
+    }
+    case Slip::DefiniteAkar: {
+        const QString definite = quoted(definiteOf(sentence.akar()));
+        return {rule, QStringLiteral("%1 is the form for a definite object").arg(definite),
+                QStringLiteral("%1 is a form of %2 for a definite object ('the letter', 'it'): %3, %4, %5 and so on. "
+                               "With no object, or an indefinite one ('a letter', 'three letters'), %2 takes its "
+                               "other forms: %6, %7, %8 and so on. This sentence has no definite object.")
+                        .arg(definite, akarVerb, quoted(QStringLiteral("akarom")), quoted(QStringLiteral("akarod")),
+                             quoted(QStringLiteral("akarja")), quoted(QStringLiteral("akarok")),
+                             quoted(QStringLiteral("akarsz")), akarVerb)
+                    + compareWith(index, firstPerson, any)};
     }
     case Slip::FiniteVerb:
         return {rule, QStringLiteral("the other verb takes its -ni form"),
-                QStringLiteral("With akar the other verb stands in the infinitive, the form in -ni, and only akar "
-                               "shows the person.")
+                QStringLiteral("With %1 the other verb stands in the infinitive, the form in -ni, and only %1 shows "
+                               "the person.")
+                        .arg(akarVerb)
                     + compareWith(index, firstPerson, [](const Sentence& other) {
                           return !other.verb.isEmpty() && other.prefixAt < 0 && other.joinedPrefix.isEmpty();
                       })};
-    case Slip::PrefixJoined: {
-        const QString prefix = sentence.words.value(sentence.prefixAt);
-        return {rule, QStringLiteral("the prefix %1 stands in front of %2 here").arg(prefix, akar),
+    case Slip::RegularInfinitive: {
+        // Another irregular infinitive, best one of the same pattern, that
+        // never holds this sentence's infinitive (enni in menni).
+        const QString verb = quoted(wordform::verb(sentence.verbIndex));
+        const QString pattern = irregularPatternOf(sentence);
+        const QStringList avoid{sentence.infinitive()};
+        QString example = compareWith(
+            index, firstPerson, [&](const Sentence& other) { return irregularPatternOf(other) == pattern; }, avoid);
+        if (example.isEmpty())
+            example = compareWith(
+                index, firstPerson, [](const Sentence& other) { return !irregularPatternOf(other).isEmpty(); },
+                avoid);
+        return {rule, QStringLiteral("%1 has an irregular infinitive").arg(verb),
+                QStringLiteral("After %1 the other verb stands in its own infinitive, and an irregular verb keeps its "
+                               "irregular infinitive there: %2 does not simply add -ni to its stem.")
+                        .arg(akarVerb, verb)
+                    + example};
+    }
+    case Slip::PrefixJoined:
+        return {rule, inFront,
                 QStringLiteral("When no word before the verb is stressed, a prefix such as %1 leaves its verb and "
                                "stands in front of %2. Joining it to the infinitive is good Hungarian too, but it "
                                "stresses the word before %2; this exercise asks for the prefix in front.")
-                        .arg(prefix, akar)
+                        .arg(prefixBefore, akar)
                     + compareWith(index, firstPerson, prefixInFront)};
-    }
-    case Slip::PrefixMoved: {
-        const QString prefix = sentence.joinedPrefix;
-        const QString stressed = sentence.words.value(sentence.akarAt - 1);
-        return {rule, QStringLiteral("the prefix %1 stays on the infinitive here").arg(prefix),
+    case Slip::PrefixMoved:
+        return {rule, staysJoined,
                 QStringLiteral("Here %1 stands stressed right before %2, so the prefix %3 stays joined to the "
                                "infinitive. Putting %3 in front of %2 is good Hungarian too, but then %1 loses that "
                                "stress; this exercise keeps the prefix on the infinitive.")
-                        .arg(stressed, akar, prefix)
+                        .arg(quoted(sentence.words.value(sentence.akarAt - 1)), akar, prefixJoined)
                     + compareWith(index, firstPerson, prefixInFront)};
-    }
+    case Slip::PrefixAfterInfinitive:
+        if (sentence.prefixAt >= 0)
+            return {rule, inFront,
+                    QStringLiteral("With %1 a prefix such as %2 stands in front of %1 or joined to the infinitive, "
+                                   "not after the infinitive. When no word before the verb is stressed, as here, it "
+                                   "stands in front of %1.")
+                            .arg(akar, prefixBefore)
+                        + compareWith(index, firstPerson, prefixInFront)};
+        return {rule, staysJoined,
+                QStringLiteral("In the prompt %1 follows %2 because %3 stands stressed right before the verb. With "
+                               "%4 a prefix does not follow the infinitive: here %3 stands stressed right before %4, "
+                               "and %1 stays joined to the infinitive.")
+                        .arg(prefixJoined, quoted(sentence.verb), quoted(sentence.words.value(sentence.akarAt - 1)),
+                             akar)
+                    + compareWith(index, firstPerson, prefixInFront)};
     case Slip::OrderSwapped:
         if (sentence.prefixAt >= 0)
-            return {rule, QStringLiteral("%1 follows the prefix %2 here").arg(akar, sentence.words[sentence.prefixAt]),
+            return {rule, QStringLiteral("%1 follows the prefix %2 here").arg(akar, prefixBefore),
                     QStringLiteral("A prefix that leaves its verb stands right before %1, and the infinitive comes "
                                    "after it.")
                             .arg(akar)
@@ -268,7 +398,7 @@ Diagnosis explain(int index, bool firstPerson, Slip slip)
                                    "infinitive, and %1 follows it. Putting %1 first is good Hungarian too, with a "
                                    "different stress, but this exercise asks for the infinitive first.")
                         .arg(akar)};
-        return {rule, QStringLiteral("%1 takes the place of %2").arg(akar, sentence.verb),
+        return {rule, QStringLiteral("%1 takes the place of %2").arg(akar, quoted(sentence.verb)),
                 QStringLiteral("This exercise puts %1 where the verb of the prompt stands, and the infinitive after "
                                "it. Other orders can be good Hungarian too, but they stress a different word.")
                         .arg(akar)

@@ -6,16 +6,25 @@
 // out from the story tables. The expected answer A holds one present form F
 // of "akar" and one infinitive in -ni:
 //
-//   akar                   A without F, or with another present form of akar
+//   akar                   A without F, or with another present form of akar,
+//                          or with the definite form of F's person ("akarja",
+//                          "akarom"): no sentence has a definite object
 //   Infinitive after akar  the infinitive replaced by the verb of the prompt
 //                          ("három levelet akar ír"; "le akar megy" where the
 //                          prefix already stands before F; "korán akar felkel"
-//                          where the prompt has the prefix apart)
+//                          where the prompt has the prefix apart), or an
+//                          irregular infinitive made regular as the verb
+//                          exercise's Irregular verb rule makes it ("egy
+//                          szendvicset akar eszni")
 //   Verbal prefix          a prefix before F joined to the infinitive instead
-//                          ("akar lemenni"), or a prefix joined to the
-//                          infinitive put before F ("korán fel akar kelni")
+//                          ("akar lemenni"), a prefix joined to the
+//                          infinitive put before F ("korán fel akar kelni"),
+//                          or either put after the infinitive ("akar menni
+//                          le", "korán akar kelni fel")
 //   Word order             F swapped with the word after it, or with the word
 //                          before it where F ends the answer
+//
+// Every text shows its Hungarian words and phrases as quoted() makes them.
 namespace brelo::rewrite {
 
 // The answer of sentence `index` as the drill checks it: runs of blanks

@@ -21,6 +21,9 @@ brelo_install_missing() {
 # does not pull them in itself.
 BRELO_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libsqlite3-dev
     fonts-liberation fonts-dejavu-core)
+# The Hungarian spelling dictionary, through which the tests check every
+# Hungarian word that the explanations of mistakes show.
+BRELO_SPELLING_PACKAGES=(hunspell hunspell-hu)
 # The display servers of the tests: Xvfb with the fluxbox window manager
 # (xprop and xrandr set up its desktop), and weston with Qt's Wayland plugin.
 BRELO_DISPLAY_PACKAGES=(xvfb fluxbox x11-utils x11-xserver-utils weston qt6-wayland)

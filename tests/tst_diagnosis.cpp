@@ -1,9 +1,11 @@
 // Which rule of the lesson a wrong answer broke: for every noun item, verb
 // and story sentence the near-misses of each rule are built here from the
 // tables, each must name its rule (or none where several rules make it), and
-// no text may give an accepted form away; then learner mistakes picked by
-// hand with their explanations, the answers that name no rule, and the word
-// test the give-away check rests on.
+// no text may give an accepted form away or leave a Hungarian word unquoted;
+// every Hungarian word of every text passes the Hungarian spelling
+// dictionary; then learner mistakes picked by hand with their explanations,
+// the answers that name no rule, and the word test the give-away check rests
+// on.
 
 #include "input/diagnosis.h"
 #include "rewrite/diagnosis.h"
@@ -13,6 +15,7 @@
 #include "wordform/verbs.h"
 
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
@@ -38,16 +41,17 @@ QString replaced(QString text, qsizetype at, QChar c)
 }
 
 // The near-misses of a noun item, straight from the rules of the lesson:
-// each accepted form is cut into the builder's stem and the ending after it,
-// and each rule is broken alone on it.
+// each accepted form is cut into the builder's stem and the ending after it
+// (a second form that does not begin with that stem, after the lengthened
+// noun: ajtó-ja beside ajta-ja), and each rule is broken alone on it.
 NearMissTable nounTable(int index, int person)
 {
     using namespace wordform;
     const QString word = noun(index);
     const QStringList accepted = acceptedForms(index, person);
-    const QString stem = stemFor(index, person);
     NearMissTable table;
     for (const QString& form : accepted) {
+        const QString stem = form.startsWith(stemFor(index, person)) ? stemFor(index, person) : lengthened(word);
         const QString ending = form.mid(stem.size());
         if (person < 3 && ending.size() == 2) {
             const QChar vowel = ending.at(0);
@@ -87,31 +91,76 @@ NearMissTable nounTable(int index, int person)
     return table;
 }
 
+const QStringList infinitiveEndings{u"ni"_s, u"ani"_s, u"eni"_s};
+
+// The verb without a final -ik.
+QString baseOf(int index)
+{
+    const QString word = wordform::verb(index);
+    return word.endsWith(u"ik"_s) ? word.chopped(2) : word;
+}
+
+// Whether the infinitive is the base with -ni, -ani or -eni.
+bool regularInfinitive(int index)
+{
+    for (const QString& ending : infinitiveEndings) {
+        if (wordform::infinitive(index) == baseOf(index) + ending)
+            return true;
+    }
+    return false;
+}
+
+// dohányz-ik, dohányoz-ni: the stem of the infinitive is the base with a
+// vowel put back before its last consonant.
+bool vowelPutBack(int index)
+{
+    const QString base = baseOf(index);
+    for (QChar vowel : u"aáeéiíoóöőuúüű"_s) {
+        if (wordform::infinitive(index) == base.chopped(1) + vowel + base.back() + u"ni"_s)
+            return true;
+    }
+    return false;
+}
+
+bool irregular(int index)
+{
+    return !regularInfinitive(index) && !vowelPutBack(index);
+}
+
 NearMissTable verbTable(int index)
 {
     using namespace wordform;
     const QString word = verb(index);
-    const QString form = infinitive(index);
-    const QString base = word.endsWith(u"ik"_s) ? word.chopped(2) : word;
-    const QStringList accepted{form};
+    const QString base = baseOf(index);
+    const QStringList accepted{infinitive(index)};
     NearMissTable table;
     put(table, Rule::NoEnding, word, accepted);
     if (word.endsWith(u"ik"_s))
         put(table, Rule::IkVerb, word + u"ni"_s, accepted);
-    const QStringList endings{u"ni"_s, u"ani"_s, u"eni"_s};
-    bool regular = false;
-    for (const QString& ending : endings)
-        regular = regular || form == base + ending;
-    if (regular) {
-        for (const QString& ending : endings)
+    if (regularInfinitive(index)) {
+        for (const QString& ending : infinitiveEndings)
             put(table, Rule::InfinitiveEnding, base + ending, accepted);
     } else {
-        put(table, Rule::IrregularVerb, base + u"ni"_s, accepted);
+        put(table, vowelPutBack(index) ? Rule::StemChange : Rule::IrregularVerb, base + u"ni"_s, accepted);
     }
     return table;
 }
 
 const QStringList akarForms{u"akarok"_s, u"akarsz"_s, u"akar"_s, u"akarunk"_s, u"akartok"_s, u"akarnak"_s};
+// The definite forms, person by person.
+const QStringList definiteAkarForms{u"akarom"_s,  u"akarod"_s,    u"akarja"_s,
+                                    u"akarjuk"_s, u"akarjátok"_s, u"akarják"_s};
+
+// An irregular infinitive made regular as the verb table's rules make it:
+// "eszni" for "enni", "megyni" for "menni"; nothing for a regular one.
+QString madeRegular(const QString& infinitive)
+{
+    for (int index = 0; index < wordform::verbCount; ++index) {
+        if (wordform::infinitive(index) == infinitive)
+            return irregular(index) ? baseOf(index) + u"ni"_s : QString();
+    }
+    return QString();
+}
 
 NearMissTable sentenceTable(int index, bool firstPerson)
 {
@@ -152,9 +201,17 @@ NearMissTable sentenceTable(int index, bool firstPerson)
         changed[akarAt] = form;
         add(Rule::Akar, changed);
     }
+    changed = words;
+    changed[akarAt] = definiteAkarForms.value(akarForms.indexOf(words[akarAt]));
+    add(Rule::Akar, changed);
 
     const QString before = akarAt > 0 ? words[akarAt - 1] : QString();
     const QString infinitive = words[infinitiveAt];
+    if (const QString regular = madeRegular(infinitive); !regular.isEmpty()) {
+        changed = words;
+        changed[infinitiveAt] = regular;
+        add(Rule::InfinitiveAfterAkar, changed);
+    }
     if (lacking.size() == 1) {
         const QString verb = lacking.first();
         // A prefix that already stands before akar is not repeated.
@@ -165,6 +222,11 @@ NearMissTable sentenceTable(int index, bool firstPerson)
         if (prefixBefore) {
             changed = words;
             changed[infinitiveAt] = before + infinitive;
+            changed.removeAt(akarAt - 1);
+            add(Rule::VerbalPrefix, changed);
+            // "akar menni le"
+            changed = words;
+            changed.insert(infinitiveAt + 1, before);
             changed.removeAt(akarAt - 1);
             add(Rule::VerbalPrefix, changed);
         }
@@ -181,6 +243,11 @@ NearMissTable sentenceTable(int index, bool firstPerson)
         changed[infinitiveAt] = infinitive.mid(lacking[prefix].size());
         changed.insert(akarAt, lacking[prefix]);
         add(Rule::VerbalPrefix, changed);
+        // "korán akar kelni fel"
+        changed = words;
+        changed[infinitiveAt] = infinitive.mid(lacking[prefix].size());
+        changed.insert(infinitiveAt + 1, lacking[prefix]);
+        add(Rule::VerbalPrefix, changed);
     }
 
     changed = words;
@@ -189,15 +256,79 @@ NearMissTable sentenceTable(int index, bool firstPerson)
     return table;
 }
 
-// The words before each " → " of an explanation and what follows them:
-// the examples it shows.
+// The quoted words before each " → " of an explanation and the quoted words
+// after it: the examples it shows.
 QList<QPair<QString, QString>> examplesIn(const QString& explanation)
 {
     QList<QPair<QString, QString>> examples;
-    static const QRegularExpression arrow(u"([^\\s:,]+) \u2192 ([^\\s,.]+)"_s);
+    static const QRegularExpression arrow(u"\"([^\"]+)\" \u2192 \"([^\"]+)\""_s);
     for (const QRegularExpressionMatch& match : arrow.globalMatch(explanation))
         examples.append({match.captured(1), match.captured(2)});
     return examples;
+}
+
+// The Hungarian words, letters and phrases of a text: what stands in double
+// quotes.
+QStringList quotedIn(const QString& text)
+{
+    QStringList quoted;
+    static const QRegularExpression quotes(u"\"([^\"]*)\""_s);
+    for (const QRegularExpressionMatch& match : quotes.globalMatch(text))
+        quoted.append(match.captured(1));
+    return quoted;
+}
+
+// Every word of the lesson's tables: nouns and their forms, verbs and their
+// infinitives, the words of the story.
+const QSet<QString>& lessonWords()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> all;
+        for (int index = 0; index < wordform::nounCount; ++index) {
+            all.insert(wordform::noun(index));
+            for (int person = 1; person <= 3; ++person) {
+                for (const QString& form : wordform::acceptedForms(index, person))
+                    all.insert(form);
+            }
+        }
+        for (int index = 0; index < wordform::verbCount; ++index) {
+            all.insert(wordform::verb(index));
+            all.insert(wordform::infinitive(index));
+        }
+        for (bool firstPerson : {false, true}) {
+            for (int index = 0; index < rewrite::sentenceCount; ++index) {
+                for (const QString& text : {rewrite::storyPrompt(index, firstPerson),
+                                            rewrite::storyAnswer(index, firstPerson)}) {
+                    for (const QString& word : text.toLower().split(u' '))
+                        all.insert(word);
+                }
+            }
+        }
+        return all;
+    }();
+    return words;
+}
+
+// A Hungarian word that a text shows without quotes, where it could be read
+// as English, or nothing. What is left of the text without its quoted parts
+// and its endings (-om, -ja) is English: it holds no accented letter and no
+// word of the lesson, except the English words that the lesson's nouns
+// happen to spell ("has").
+QString unquotedHungarian(const QString& text)
+{
+    static const QRegularExpression quotedOrEnding(u"\"[^\"]*\"|-\\w+"_s,
+                                                   QRegularExpression::UseUnicodePropertiesOption);
+    QString english = text;
+    english.replace(quotedOrEnding, u" "_s);
+    static const QSet<QString> englishWords{u"has"_s};
+    static const QRegularExpression word(u"\\w+"_s, QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression accented(u"[áéíóöőúüű]"_s, QRegularExpression::CaseInsensitiveOption);
+    for (const QRegularExpressionMatch& match : word.globalMatch(english)) {
+        const QString found = match.captured();
+        if (found.contains(accented) || (lessonWords().contains(found.toLower()) && !englishWords.contains(found)))
+            return found;
+    }
+    return QString();
 }
 
 bool related(const QString& a, const QString& b)
@@ -228,8 +359,9 @@ QString difference(const QList<NearMiss>& made, const NearMissTable& table)
 // What is wrong with the diagnoses of one table of near-misses, or nothing:
 // the program makes the same near-misses, each answer of one rule names that
 // rule, an answer of several rules names none, no text shows an accepted
-// form, `exampleIsRight` holds for every diagnosis, and no accepted form is a
-// mistake.
+// form and no example holds one even inside a longer word, every Hungarian
+// word stands in quotes, `exampleIsRight` holds for every diagnosis, and no
+// accepted form is a mistake.
 template <class Diagnose, class ExampleIsRight>
 QString mismatch(const NearMissTable& table, const QList<NearMiss>& made, const QStringList& accepted,
                  Diagnose diagnose, ExampleIsRight exampleIsRight)
@@ -250,8 +382,16 @@ QString mismatch(const NearMissTable& table, const QList<NearMiss>& made, const 
         const QString texts = found->headline() + u' ' + found->explanation;
         if (containsAnyWord(texts, accepted))
             return what + u" gives an accepted form away: "_s + texts;
+        for (const auto& [word, form] : examplesIn(found->explanation)) {
+            for (const QString& answer : accepted) {
+                if (word.contains(answer, Qt::CaseInsensitive) || form.contains(answer, Qt::CaseInsensitive))
+                    return what + u" shows an example that holds "_s + answer + u": "_s + found->explanation;
+            }
+        }
         if (found->hint.isEmpty() || !found->explanation.endsWith(u'.'))
             return what + u" has no hint or explanation: "_s + texts;
+        if (const QString bare = unquotedHungarian(found->hint + u' ' + found->explanation); !bare.isEmpty())
+            return what + u" leaves \""_s + bare + u"\" unquoted: "_s + texts;
         if (!exampleIsRight(found->explanation))
             return what + u" shows a wrong example: "_s + found->explanation;
     }
@@ -275,14 +415,14 @@ bool examplesOfOthers(const QString& explanation, const QString& word, RightForm
     return !examples.isEmpty();
 }
 
-// The rules that the near-misses of every item of the tables name.
-QSet<QString> rulesNamed()
+// The diagnoses of the near-misses of every item of the tables.
+QList<Diagnosis> everyDiagnosis()
 {
-    QSet<QString> named;
+    QList<Diagnosis> found;
     auto collect = [&](const NearMissTable& table, auto diagnose) {
         for (auto it = table.cbegin(); it != table.cend(); ++it) {
-            if (const std::optional<Diagnosis> found = diagnose(it.key()))
-                named.insert(ruleName(found->rule));
+            if (const std::optional<Diagnosis> diagnosis = diagnose(it.key()))
+                found.append(*diagnosis);
         }
     };
     for (int index = 0; index < wordform::nounCount; ++index) {
@@ -299,7 +439,7 @@ QSet<QString> rulesNamed()
                     [&](const QString& answer) { return rewrite::diagnoseSentence(index, firstPerson, answer); });
         }
     }
-    return named;
+    return found;
 }
 
 // What an item of the hand-picked tables is.
@@ -334,6 +474,7 @@ private Q_SLOTS:
     void everySentence_data();
     void everySentence();
     void everyRuleIsMet();
+    void everyHungarianWordIsSpelledRight();
 
     void learnerMistakes_data();
     void learnerMistakes();
@@ -382,20 +523,44 @@ void TestDiagnosis::everyVerb_data()
         QTest::addRow("%d %s", index, qPrintable(wordform::verb(index))) << index;
 }
 
+// As for the nouns. Verbs said to share the item's pattern do: eszik,
+// iszik, vesz, visz (enni, inni, venni, vinni). dohányzik, the only verb
+// whose stem puts a vowel back, shows no example: another verb would lead to
+// a wrong form.
 void TestDiagnosis::everyVerb()
 {
     QFETCH(int, index);
-    auto rightForm = [](const QString& other, const QString& form) {
+    auto verbIndex = [](const QString& word) {
         for (int j = 0; j < wordform::verbCount; ++j) {
-            if (wordform::verb(j) == other && wordform::infinitive(j) == form)
-                return true;
+            if (wordform::verb(j) == word)
+                return j;
         }
-        return false;
+        return -1;
+    };
+    auto rightForm = [&](const QString& other, const QString& form) {
+        const int j = verbIndex(other);
+        return j >= 0 && wordform::infinitive(j) == form;
+    };
+    auto dropsSz = [](int j) {
+        return baseOf(j).endsWith(u"sz"_s) && wordform::infinitive(j) == baseOf(j).chopped(2) + u"nni"_s;
+    };
+    auto exampleIsRight = [&](const QString& explanation) {
+        const QList<QPair<QString, QString>> examples = examplesIn(explanation);
+        if (vowelPutBack(index))
+            return examples.isEmpty();
+        if (explanation.contains(u"the same pattern"_s)) {
+            if (!dropsSz(index))
+                return false;
+            for (const auto& example : examples) {
+                if (!dropsSz(verbIndex(example.first)))
+                    return false;
+            }
+        }
+        return examplesOfOthers(explanation, wordform::verb(index), rightForm);
     };
     const QString error = mismatch(
         verbTable(index), wordform::verbNearMisses(index), {wordform::infinitive(index)},
-        [&](const QString& answer) { return wordform::diagnoseVerb(index, answer); },
-        [&](const QString& explanation) { return examplesOfOthers(explanation, wordform::verb(index), rightForm); });
+        [&](const QString& answer) { return wordform::diagnoseVerb(index, answer); }, exampleIsRight);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
@@ -423,7 +588,8 @@ void TestDiagnosis::everySentence()
         const QString example = explanation.mid(at + 9).chopped(1);
         for (int other = 0; other < rewrite::sentenceCount; ++other) {
             if (example
-                == rewrite::storyPrompt(other, firstPerson) + u" \u2192 "_s + rewrite::storyAnswer(other, firstPerson))
+                == u"\"%1\" \u2192 \"%2\""_s.arg(rewrite::storyPrompt(other, firstPerson),
+                                                 rewrite::storyAnswer(other, firstPerson)))
                 return other != index;
         }
         return false;
@@ -439,11 +605,40 @@ void TestDiagnosis::everySentence()
 // lesson.
 void TestDiagnosis::everyRuleIsMet()
 {
-    const QSet<QString> named = rulesNamed();
+    QSet<QString> named;
+    for (const Diagnosis& diagnosis : everyDiagnosis())
+        named.insert(ruleName(diagnosis.rule));
     for (Rule rule : {Rule::VowelHarmony, Rule::Rounding, Rule::LinkingVowel, Rule::ThirdPerson, Rule::LongFinalVowel,
                       Rule::StemChange, Rule::Person, Rule::NoEnding, Rule::IkVerb, Rule::InfinitiveEnding,
                       Rule::IrregularVerb, Rule::Akar, Rule::InfinitiveAfterAkar, Rule::VerbalPrefix, Rule::WordOrder})
         QVERIFY2(named.contains(ruleName(rule)), qPrintable(ruleName(rule)));
+}
+
+// Every Hungarian word that any diagnosis shows, quoted in its hint or its
+// explanation, is known to the Hungarian spelling dictionary.
+void TestDiagnosis::everyHungarianWordIsSpelledRight()
+{
+    QSet<QString> words;
+    for (const Diagnosis& diagnosis : everyDiagnosis()) {
+        for (const QString& quoted : quotedIn(diagnosis.hint + u' ' + diagnosis.explanation)) {
+            for (const QString& word : quoted.split(u' ', Qt::SkipEmptyParts))
+                words.insert(word);
+        }
+    }
+    QVERIFY(words.contains(u"mosógép"_s) && words.contains(u"akarja"_s));
+    QProcess hunspell;
+    // The input's encoding is given: without a UTF-8 locale hunspell would
+    // split the words at their accented letters.
+    hunspell.start(u"hunspell"_s, {u"-i"_s, u"UTF-8"_s, u"-d"_s, u"hu_HU"_s, u"-l"_s});
+    QVERIFY2(hunspell.waitForStarted(), "hunspell with its Hungarian dictionary (hunspell-hu) is needed");
+    QStringList list(words.cbegin(), words.cend());
+    list.sort();
+    hunspell.write((list.join(u'\n') + u'\n').toUtf8());
+    hunspell.closeWriteChannel();
+    QVERIFY(hunspell.waitForFinished());
+    QCOMPARE(hunspell.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(hunspell.readAllStandardError()), QString());
+    QCOMPARE(QString::fromUtf8(hunspell.readAllStandardOutput()), QString());
 }
 
 // --------------------------------------------------------- picked by hand
@@ -457,174 +652,293 @@ void TestDiagnosis::learnerMistakes_data()
     QTest::addColumn<QString>("headline");
     QTest::addColumn<QString>("explanation");
 
-    // Nouns: 44 kert, 46 tükör, 33 fül, 0 ablak, 84 ház, 47 autó, 55 szoba,
-    // 152 lecke, 13 bank, 23 has, 25 kanál, 29 híd, 48 ajtó, 151 anya.
+    // Nouns.
     QTest::newRow("kertom: front word, back ending")
-        << Item::Noun << 44 << 1 << u"kertom"_s << u"Vowel harmony: kert takes front-vowel endings"_s
-        << u"kert has only front vowels, so it takes a front-vowel ending: -em or -öm. The endings -om or -am go "
-           "with back-vowel words. Compare: lift → liftem."_s;
+        << Item::Noun << 44 << 1 << u"kertom"_s << u"Vowel harmony: \"kert\" takes front-vowel endings"_s
+        << u"\"kert\" has only front vowels, so it takes a front-vowel ending: -em or -öm. The endings -om or -am go "
+           "with back-vowel words. Compare: \"lift\" → \"liftem\"."_s;
     QTest::newRow("hidem: híd has back endings without a back vowel")
-        << Item::Noun << 29 << 1 << u"hidem"_s << u"Vowel harmony: híd takes back-vowel endings"_s
-        << u"híd has no back vowel, but it is one of the few such words that take back-vowel endings: -om or -am. "
-           "The endings -em or -öm go with front-vowel words. Compare: ház → házam."_s;
-    QTest::newRow("fürdőkádje: the last part decides")
-        << Item::Noun << 90 << 3 << u"fürdőkádje"_s << u"Vowel harmony: fürdőkád takes back-vowel endings"_s
-        << u"fürdőkád has both back and front vowels, and here the last one, á, decides, so it takes a back-vowel "
-           "ending: -a or -ja. The endings -e or -je go with front-vowel words. Compare: bank → bankja."_s;
+        << Item::Noun << 29 << 1 << u"hidem"_s << u"Vowel harmony: \"híd\" takes back-vowel endings"_s
+        << u"\"híd\" has no back vowel, but it is one of the few such words that take back-vowel endings: -om or "
+           "-am. The endings -em or -öm go with front-vowel words. Compare: \"ház\" → \"házam\"."_s;
+    QTest::newRow("fürdőkádje: the last part of a compound decides")
+        << Item::Noun << 90 << 3 << u"fürdőkádje"_s << u"Vowel harmony: \"fürdőkád\" takes back-vowel endings"_s
+        << u"\"fürdőkád\" is a compound of \"fürdő\" and \"kád\", and in a compound the last part decides the "
+           "endings: \"kád\" has only back vowels, so \"fürdőkád\" takes a back-vowel ending: -a or -ja. The "
+           "endings -e or -je go with front-vowel words. Compare: \"bank\" → \"bankja\"."_s;
+    QTest::newRow("mosógépod: the last part of a compound decides")
+        << Item::Noun << 104 << 2 << u"mosógépod"_s << u"Vowel harmony: \"mosógép\" takes front-vowel endings"_s
+        << u"\"mosógép\" is a compound of \"mosó\" and \"gép\", and in a compound the last part decides the endings: "
+           "\"gép\" has only front vowels, so \"mosógép\" takes a front-vowel ending: -ed or -öd. The endings -od "
+           "or -ad go with back-vowel words. Compare: \"szőnyeg\" → \"szőnyeged\"."_s;
+    QTest::newRow("sofőram: the last of its back and rounded vowels decides")
+        << Item::Noun << 115 << 1 << u"sofőram"_s << u"Vowel harmony: \"sofőr\" takes front-vowel endings"_s
+        << u"\"sofőr\" has both a back vowel and one of \"ö\", \"ő\", \"ü\" and \"ű\", and in such a word the last "
+           "of these usually decides, here \"ő\", so it takes a front-vowel ending: -em or -öm. The endings -om or "
+           "-am go with back-vowel words. Compare: \"bőrönd\" → \"bőröndöm\"."_s;
+    QTest::newRow("pulóverom: a word learnt with front endings")
+        << Item::Noun << 101 << 1 << u"pulóverom"_s << u"Vowel harmony: \"pulóver\" takes front-vowel endings"_s
+        << u"\"pulóver\" has a back vowel, but it is one of the few words, most of them loanwords, that take "
+           "front-vowel endings all the same: -em or -öm. The endings -om or -am go with back-vowel words. Compare: "
+           "\"szőnyeg\" → \"szőnyegem\"."_s;
+    QTest::newRow("kávéje: é beside a back vowel")
+        << Item::Noun << 120 << 3 << u"kávéje"_s << u"Vowel harmony: \"kávé\" takes back-vowel endings"_s
+        << u"\"kávé\" has a back vowel, and \"e\", \"é\", \"i\" and \"í\" beside a back vowel almost never change "
+           "that, so it takes a back-vowel ending: -a or -ja. The endings -e or -je go with front-vowel words. "
+           "Compare: \"mosdó\" → \"mosdója\"."_s;
     QTest::newRow("kertöm: rounding without a rounded vowel")
-        << Item::Noun << 44 << 1 << u"kertöm"_s << u"Rounding: the last vowel of kert is not rounded"_s
-        << u"Of the front-vowel endings, -öm goes with words whose last vowel is ö, ő, ü or ű, and -em with the "
-           "others. The last vowel of kert is e. Compare: lift → liftem."_s;
+        << Item::Noun << 44 << 1 << u"kertöm"_s << u"Rounding: the last vowel of \"kert\" is not rounded"_s
+        << u"Of the front-vowel endings, -öm mostly goes with words whose last vowel is \"ö\", \"ő\", \"ü\" or "
+           "\"ű\", and -em with the others. The last vowel of \"kert\" is \"e\". Compare: \"lift\" → \"liftem\"."_s;
     QTest::newRow("tükröd → tükred: the rounded vowel asks for ö")
-        << Item::Noun << 46 << 2 << u"tükred"_s << u"Rounding: the last vowel of tükör is rounded"_s
-        << u"Of the front-vowel endings, -öd goes with words whose last vowel is ö, ő, ü or ű, and -ed with the "
-           "others. The last vowel of tükör is ö. Compare: gyümölcs → gyümölcsöd."_s;
+        << Item::Noun << 46 << 2 << u"tükred"_s << u"Rounding: the last vowel of \"tükör\" is rounded"_s
+        << u"Of the front-vowel endings, -öd mostly goes with words whose last vowel is \"ö\", \"ő\", \"ü\" or "
+           "\"ű\", and -ed with the others. The last vowel of \"tükör\" is \"ö\". Compare: \"gyümölcs\" → "
+           "\"gyümölcsöd\"."_s;
     QTest::newRow("fülöm: fül is an exception")
-        << Item::Noun << 33 << 1 << u"fülöm"_s << u"Rounding: fül is an exception among words with ü"_s
-        << u"Words whose last vowel is ö, ő, ü or ű mostly take -öm, but a few, such as fül, take -em: learn them "
-           "with their ending. Compare: könyv → könyvem."_s;
+        << Item::Noun << 33 << 1 << u"fülöm"_s << u"Rounding: \"fül\" is an exception among words with \"ü\""_s
+        << u"Words whose last vowel is \"ö\", \"ő\", \"ü\" or \"ű\" mostly take -öm, but a few, such as \"fül\", "
+           "take -em: learn them with their ending. Compare: \"könyv\" → \"könyvem\"."_s;
     QTest::newRow("ablakam: ablak links with o")
-        << Item::Noun << 0 << 1 << u"ablakam"_s << u"Linking vowel: ablak does not link with a"_s
-        << u"Most back-vowel nouns link the ending with o (-om). A smaller group, such as ágy and has, links with a, "
-           "and ablak is not one of them. Compare: arc → arcom."_s;
+        << Item::Noun << 0 << 1 << u"ablakam"_s << u"Linking vowel: \"ablak\" does not link with \"a\""_s
+        << u"Most back-vowel nouns link the ending with \"o\" (-om). A smaller group, such as \"ágy\" and \"has\", "
+           "links with \"a\", and \"ablak\" is not one of them. Compare: \"arc\" → \"arcom\"."_s;
     QTest::newRow("házod: ház links with a")
-        << Item::Noun << 84 << 2 << u"házod"_s << u"Linking vowel: ház links with a"_s
-        << u"Most back-vowel nouns link the ending with o, but a smaller group links with a (-ad). ház belongs to "
-           "it, so learn it with its ending. Compare: könyvtár → könyvtárad."_s;
+        << Item::Noun << 84 << 2 << u"házod"_s << u"Linking vowel: \"ház\" links with \"a\""_s
+        << u"Most back-vowel nouns link the ending with \"o\", but a smaller group links with \"a\" (-ad). \"ház\" "
+           "belongs to it, so learn it with its ending. Compare: \"könyvtár\" → \"könyvtárad\"."_s;
     QTest::newRow("ablakm: no linking vowel after a consonant")
-        << Item::Noun << 0 << 1 << u"ablakm"_s << u"Linking vowel: ablak needs a linking vowel before -m"_s
-        << u"ablak ends in a consonant, so a linking vowel (o, a, e or ö) comes before -m. Only nouns that end in a "
-           "vowel take -m directly. Compare: arc → arcom."_s;
+        << Item::Noun << 0 << 1 << u"ablakm"_s << u"Linking vowel: \"ablak\" needs a linking vowel before -m"_s
+        << u"\"ablak\" ends in a consonant, so a linking vowel (\"o\", \"a\", \"e\" or \"ö\") comes before -m. Only "
+           "nouns that end in a vowel take -m directly. Compare: \"arc\" → \"arcom\"."_s;
     QTest::newRow("autóom: a linking vowel after a vowel")
-        << Item::Noun << 47 << 1 << u"autóom"_s << u"Linking vowel: autó ends in a vowel"_s
-        << u"autó ends in a vowel, so the ending follows it directly. A linking vowel comes only after a "
-           "consonant. Compare: folyó → folyóm."_s;
+        << Item::Noun << 47 << 1 << u"autóom"_s << u"Linking vowel: \"autó\" ends in a vowel"_s
+        << u"\"autó\" ends in a vowel, so the ending follows it directly. A linking vowel comes only after a "
+           "consonant. Compare: \"folyó\" → \"folyóm\"."_s;
     QTest::newRow("bankja → banka: bank takes j")
-        << Item::Noun << 13 << 3 << u"banka"_s << u"Third person: bank takes the ending with j"_s
-        << u"After most consonants, some nouns take -a or -e for 'his or her' and others -ja or -je, so each noun "
-           "is learnt with its ending. bank takes the one with j. Compare: fiók → fiókja."_s;
-    QTest::newRow("hasja: no j after s")
-        << Item::Noun << 23 << 3 << u"hasja"_s << u"Third person: has ends in s, so the ending has no j"_s
-        << u"After s, sz, z, zs, c, cs, j, ly, gy or ny the ending for 'his or her' has no j: -a or -e. has ends in "
-           "s. Compare: ház → háza."_s;
+        << Item::Noun << 13 << 3 << u"banka"_s << u"Third person: \"bank\" takes the ending with \"j\""_s
+        << u"After most consonants, some nouns take -a or -e for 'his or her' and others -ja or -je, so each noun is "
+           "learnt with its ending. \"bank\" takes the one with \"j\". Compare: \"fiók\" → \"fiókja\"."_s;
+    QTest::newRow("hasja: almost never j after s")
+        << Item::Noun << 23 << 3 << u"hasja"_s << u"Third person: \"has\" ends in \"s\", so the ending has no \"j\""_s
+        << u"After \"s\", \"sz\", \"z\", \"zs\", \"c\", \"cs\", \"j\", \"ly\", \"gy\" or \"ny\" the ending for 'his "
+           "or her' almost always has no \"j\": -a or -e (\"anya\" → \"anyja\" is an exception, with \"ny\" "
+           "before -ja). \"has\" ends in \"s\". Compare: \"ház\" → \"háza\"."_s;
     QTest::newRow("autóa: j after a vowel")
-        << Item::Noun << 47 << 3 << u"autóa"_s << u"Third person: autó ends in a vowel, so the ending has j"_s
-        << u"autó ends in a vowel, and after a vowel the ending for 'his or her' always has j: -ja or -je. "
-           "Compare: folyó → folyója."_s;
+        << Item::Noun << 47 << 3 << u"autóa"_s << u"Third person: \"autó\" ends in a vowel, so the ending has \"j\""_s
+        << u"\"autó\" ends in a vowel, and after a vowel the ending for 'his or her' almost always has \"j\": -ja or "
+           "-je. Compare: \"folyó\" → \"folyója\"."_s;
+    QTest::newRow("ajtaa: j after a vowel, from the first form")
+        << Item::Noun << 48 << 3 << u"ajtaa"_s << u"Third person: \"ajtó\" ends in a vowel, so the ending has \"j\""_s
+        << u"\"ajtó\" ends in a vowel, and after a vowel the ending for 'his or her' almost always has \"j\": -ja or "
+           "-je. Compare: \"folyó\" → \"folyója\"."_s;
+    QTest::newRow("ajtóje: vowel harmony, from the second form")
+        << Item::Noun << 48 << 3 << u"ajtóje"_s << u"Vowel harmony: \"ajtó\" takes back-vowel endings"_s
+        << u"\"ajtó\" has only back vowels, so it takes a back-vowel ending: -a or -ja. The endings -e or -je go "
+           "with front-vowel words. Compare: \"folyó\" → \"folyója\"."_s;
     QTest::newRow("szobam: the final a not lengthened")
-        << Item::Noun << 55 << 1 << u"szobam"_s << u"Long final vowel: the final a of szoba gets long"_s
-        << u"A final a or e becomes á or é when an ending follows; other final vowels stay as they are. Compare: "
-           "tea → teám."_s;
+        << Item::Noun << 55 << 1 << u"szobam"_s << u"Long final vowel: the final \"a\" of \"szoba\" gets long"_s
+        << u"A final \"a\" or \"e\" almost always becomes \"á\" or \"é\" when an ending follows; most other final "
+           "vowels stay as they are. Compare: \"tea\" → \"teám\"."_s;
     QTest::newRow("leckeje: the final e not lengthened")
-        << Item::Noun << 152 << 3 << u"leckeje"_s << u"Long final vowel: the final e of lecke gets long"_s
-        << u"A final a or e becomes á or é when an ending follows; other final vowels stay as they are. Compare: "
-           "zsemle → zsemléje."_s;
-    QTest::newRow("kanálam: kanál shortens its á")
-        << Item::Noun << 25 << 1 << u"kanálam"_s << u"Stem change: kanál shortens its á"_s
-        << u"kanál shortens its long á when an ending follows, as a few nouns do. Compare: pohár → poharam."_s;
+        << Item::Noun << 152 << 3 << u"leckeje"_s << u"Long final vowel: the final \"e\" of \"lecke\" gets long"_s
+        << u"A final \"a\" or \"e\" almost always becomes \"á\" or \"é\" when an ending follows; most other final "
+           "vowels stay as they are. Compare: \"zsemle\" → \"zsemléje\"."_s;
+    QTest::newRow("kanálam: kanál shortens its á before a vowel")
+        << Item::Noun << 25 << 1 << u"kanálam"_s << u"Stem change: \"kanál\" shortens its \"á\""_s
+        << u"\"kanál\" shortens its long \"á\" before a possessive ending that begins with a vowel, as some nouns "
+           "do; before an ending that begins with a consonant it stays long, as in \"kanálban\". Compare: \"pohár\" "
+           "→ \"poharam\"."_s;
+    QTest::newRow("levélem: the example is no noun of the lesson")
+        << Item::Noun << 39 << 1 << u"levélem"_s << u"Stem change: \"levél\" shortens its \"é\""_s
+        << u"\"levél\" shortens its long \"é\" before a possessive ending that begins with a vowel, as some nouns "
+           "do; before an ending that begins with a consonant it stays long, as in \"levélben\". Compare: \"víz\" → "
+           "\"vizem\"."_s;
     QTest::newRow("tüköröm: tükör loses a vowel")
-        << Item::Noun << 46 << 1 << u"tüköröm"_s << u"Stem change: tükör loses a vowel"_s
-        << u"tükör loses the vowel of its last syllable when an ending that begins with a vowel follows, as a few "
-           "nouns do. Compare: étterem → éttermem."_s;
-    QTest::newRow("hídad: the long í only for his or her")
-        << Item::Noun << 29 << 2 << u"hídad"_s << u"Stem change: híd shortens its í"_s
-        << u"híd shortens its long í before the endings for 'my' and 'your' (not for 'his or her'), as a few nouns "
-           "do. Compare: út → utad."_s;
-    QTest::newRow("ajtója: ajtó changes its final vowel")
-        << Item::Noun << 48 << 3 << u"ajtója"_s << u"Stem change: ajtó changes its final ó"_s
-        << u"Before the ending for 'his or her', ajtó changes its final vowel, as a few nouns do. Compare: idő → "
-           "ideje."_s;
+        << Item::Noun << 46 << 1 << u"tüköröm"_s << u"Stem change: \"tükör\" loses a vowel"_s
+        << u"\"tükör\" loses the vowel of its last syllable when a possessive ending that begins with a vowel "
+           "follows, as some nouns do. Compare: \"étterem\" → \"éttermem\"."_s;
+    QTest::newRow("hídad: the long í stays before -ja")
+        << Item::Noun << 29 << 2 << u"hídad"_s << u"Stem change: \"híd\" shortens its \"í\""_s
+        << u"\"híd\" shortens its long \"í\" before a possessive ending that begins with a vowel, as some nouns do; "
+           "before one that begins with a consonant, such as -ja, it stays long. Compare: \"út\" → \"utad\"."_s;
+    QTest::newRow("idője: idő changes its final vowel")
+        << Item::Noun << 50 << 3 << u"idője"_s << u"Stem change: \"idő\" changes its final \"ő\""_s
+        << u"Before the ending for 'his or her', \"idő\" changes its final vowel, as a few nouns do. Compare: "
+           "\"ajtó\" → \"ajtaja\"."_s;
     QTest::newRow("anyája: anya drops its final a")
-        << Item::Noun << 151 << 3 << u"anyája"_s << u"Stem change: anya drops its final a"_s
-        << u"anya drops its final a before the ending for 'his or her', unlike the other nouns in a, which "
-           "lengthen it. Compare: előszoba → előszobája."_s;
+        << Item::Noun << 151 << 3 << u"anyája"_s << u"Stem change: \"anya\" drops its final \"a\""_s
+        << u"\"anya\" drops its final \"a\" before the ending for 'his or her', unlike most nouns in \"a\", which "
+           "lengthen it. Compare: \"előszoba\" → \"előszobája\"."_s;
     QTest::newRow("ablakod in 1a: the ending of another person")
         << Item::Noun << 0 << 1 << u"ablakod"_s << u"Person: that is the ending for 'your', not 'my'"_s
-        << u"The ending tells whose thing it is: one in -m means 'my', one in -d 'your', and -a, -ja, -e or -je "
-           "'his or her'. This item asks for 'my'. Compare: arc → arcom."_s;
+        << u"The ending tells whose thing it is: one in -m means 'my', one in -d 'your', and -a, -ja, -e or -je 'his "
+           "or her'. This item asks for 'my'. Compare: \"arc\" → \"arcom\"."_s;
     QTest::newRow("ablak as given, typed with blanks")
-        << Item::Noun << 0 << 3 << u"  ablak "_s << u"No ending: ablak needs the ending for 'his or her'"_s
-        << u"The answer is ablak as it was given, without an ending. For 'his or her' it takes one of -a, -ja, -e "
-           "or -je. Compare: arc → arca."_s;
+        << Item::Noun << 0 << 3 << u"  ablak "_s << u"No ending: \"ablak\" needs the ending for 'his or her'"_s
+        << u"The answer is \"ablak\" as it was given, without an ending. For 'his or her' it takes one of -a, -ja, "
+           "-e or -je. Compare: \"arc\" → \"arca\"."_s;
 
-    // Verbs: 1 dolgozik, 0 tanul, 9 tanít, 14 segít, 11 eszik, 5 megy, 8 van.
+    // Verbs.
     QTest::newRow("dolgozikni: -ik stays")
-        << Item::Verb << 1 << 0 << u"dolgozikni"_s << u"-ik verb: dolgozik drops its -ik"_s
+        << Item::Verb << 1 << 0 << u"dolgozikni"_s << u"-ik verb: \"dolgozik\" drops its -ik"_s
         << u"-ik is the ending of the present tense for 'he or she', not part of the stem, so it comes off before "
-           "the infinitive ending. Compare: befejeződik → befejeződni."_s;
+           "the infinitive ending. Compare: \"befejeződik\" → \"befejeződni\"."_s;
     QTest::newRow("eszikni: -ik stays on an irregular verb")
-        << Item::Verb << 11 << 0 << u"eszikni"_s << u"-ik verb: eszik drops its -ik"_s
+        << Item::Verb << 11 << 0 << u"eszikni"_s << u"-ik verb: \"eszik\" drops its -ik"_s
         << u"-ik is the ending of the present tense for 'he or she', not part of the stem, so it comes off before "
-           "the infinitive ending. eszik also has an irregular infinitive. Compare: működik → működni."_s;
+           "the infinitive ending. \"eszik\" also has an irregular infinitive. Compare: \"iszik\" → \"inni\"."_s;
+    QTest::newRow("tetszikni: -ik stays, and then a linking vowel")
+        << Item::Verb << 46 << 0 << u"tetszikni"_s << u"-ik verb: \"tetszik\" drops its -ik"_s
+        << u"-ik is the ending of the present tense for 'he or she', not part of the stem, so it comes off before "
+           "the infinitive ending. \"tetszik\" then needs a linking vowel before -ni. Compare: \"küld\" → "
+           "\"küldeni\"."_s;
+    QTest::newRow("dohányzikni: -ik stays on a stem that puts back a vowel")
+        << Item::Verb << 7 << 0 << u"dohányzikni"_s << u"-ik verb: \"dohányzik\" drops its -ik"_s
+        << u"-ik is the ending of the present tense for 'he or she', not part of the stem, so it comes off before "
+           "the infinitive ending. \"dohányzik\" also has a vowel before the last consonant of its stem that drops "
+           "before -ik and stays before -ni."_s;
     QTest::newRow("tanítni: the linking vowel left out")
-        << Item::Verb << 9 << 0 << u"tanítni"_s << u"Infinitive ending: tanít takes a linking vowel"_s
+        << Item::Verb << 9 << 0 << u"tanítni"_s << u"Infinitive ending: \"tanít\" takes a linking vowel"_s
         << u"After -ít, and after most stems that end in two different consonants, the infinitive puts a linking "
-           "vowel before -ni: a after back vowels, e after front vowels. Compare: segít → segíteni."_s;
+           "vowel before -ni: \"a\" after back vowels, \"e\" after front vowels. Compare: \"segít\" → \"segíteni\"."_s;
+    QTest::newRow("tetszni: the linking vowel left out after two consonants")
+        << Item::Verb << 46 << 0 << u"tetszni"_s << u"Infinitive ending: \"tetszik\" takes a linking vowel"_s
+        << u"After -ít, and after most stems that end in two different consonants, the infinitive puts a linking "
+           "vowel before -ni: \"a\" after back vowels, \"e\" after front vowels. Compare: \"küld\" → \"küldeni\"."_s;
     QTest::newRow("segítani: the linking vowel of the other group")
-        << Item::Verb << 14 << 0 << u"segítani"_s << u"Infinitive ending: the vowels of segít pick a or e"_s
-        << u"The linking vowel before -ni follows vowel harmony: a after back vowels (a, á, o, ó, u, ú), e after "
-           "front vowels. Compare: tetszik → tetszeni."_s;
+        << Item::Verb << 14 << 0 << u"segítani"_s
+        << u"Infinitive ending: the vowels of \"segít\" pick \"a\" or \"e\""_s
+        << u"The linking vowel before -ni follows vowel harmony: \"a\" after back vowels (\"a\", \"á\", \"o\", "
+           "\"ó\", \"u\", \"ú\"), \"e\" after front vowels. Compare: \"tetszik\" → \"tetszeni\"."_s;
     QTest::newRow("tanulani: a linking vowel too many")
-        << Item::Verb << 0 << 0 << u"tanulani"_s << u"Infinitive ending: tanul takes no linking vowel"_s
-        << u"Most verbs add -ni straight to the stem. A linking vowel comes before it only after -ít and after most "
-           "stems that end in two different consonants, as in készít → készíteni. Compare: főz → főzni."_s;
-    QTest::newRow("eszni: irregular")
-        << Item::Verb << 11 << 0 << u"eszni"_s << u"Irregular verb: eszik has an irregular infinitive"_s
-        << u"eszik does not simply add -ni to its stem: its infinitive is irregular and has to be learnt. Other "
-           "verbs like it: vesz → venni, iszik → inni."_s;
-    QTest::newRow("vanni: irregular")
-        << Item::Verb << 8 << 0 << u"vanni"_s << u"Irregular verb: van has an irregular infinitive"_s
-        << u"van does not simply add -ni to its stem: its infinitive is irregular and has to be learnt. Other verbs "
-           "like it: eszik → enni, vesz → venni."_s;
+        << Item::Verb << 0 << 0 << u"tanulani"_s << u"Infinitive ending: \"tanul\" takes no linking vowel"_s
+        << u"Most verbs add -ni straight to the stem. A linking vowel comes before it mainly after -ít and after "
+           "most stems that end in two different consonants, as in \"készít\" → \"készíteni\". Compare: \"főz\" → "
+           "\"főzni\"."_s;
+    QTest::newRow("dohányzni: the stem puts back its vowel")
+        << Item::Verb << 7 << 0 << u"dohányzni"_s
+        << u"Stem change: \"dohányzik\" gets back a vowel of its stem before -ni"_s
+        << u"The stem of \"dohányzik\" has a vowel before its last consonant that drops before an ending that begins "
+           "with a vowel, such as -ik, and stays before one that begins with a consonant, such as -ni."_s;
+    QTest::newRow("dohányzik as given")
+        << Item::Verb << 7 << 0 << u"dohányzik"_s << u"No ending: \"dohányzik\" needs the infinitive ending"_s
+        << u"The answer is \"dohányzik\" as it was given. The infinitive drops -ik and adds -ni, and \"dohányzik\" "
+           "has a vowel before the last consonant of its stem that drops before -ik and stays before -ni."_s;
+    QTest::newRow("eszni: irregular, with verbs of its pattern")
+        << Item::Verb << 11 << 0 << u"eszni"_s << u"Irregular verb: \"eszik\" has an irregular infinitive"_s
+        << u"\"eszik\" does not simply add -ni to its stem: its infinitive is irregular and has to be learnt. Verbs "
+           "with the same pattern: \"iszik\" → \"inni\", \"visz\" → \"vinni\"."_s;
+    QTest::newRow("iszni: no example holds inni")
+        << Item::Verb << 13 << 0 << u"iszni"_s << u"Irregular verb: \"iszik\" has an irregular infinitive"_s
+        << u"\"iszik\" does not simply add -ni to its stem: its infinitive is irregular and has to be learnt. Verbs "
+           "with the same pattern: \"eszik\" → \"enni\", \"vesz\" → \"venni\"."_s;
+    QTest::newRow("vanni: irregular, of a pattern of its own")
+        << Item::Verb << 8 << 0 << u"vanni"_s << u"Irregular verb: \"van\" has an irregular infinitive"_s
+        << u"\"van\" does not simply add -ni to its stem: its infinitive is irregular and has to be learnt. Another "
+           "irregular infinitive: \"eszik\" → \"enni\"."_s;
     QTest::newRow("megy as given")
-        << Item::Verb << 5 << 0 << u" megy"_s << u"No ending: megy needs the infinitive ending"_s
-        << u"The answer is megy as it was given. Its infinitive is irregular and has to be learnt. Compare: van → "
-           "lenni."_s;
+        << Item::Verb << 5 << 0 << u" megy"_s << u"No ending: \"megy\" needs the infinitive ending"_s
+        << u"The answer is \"megy\" as it was given. Its infinitive is irregular and has to be learnt. Another "
+           "irregular infinitive: \"van\" → \"lenni\"."_s;
 
     // The story, by sentence index 0..11.
     QTest::newRow("sentence 12: akar for akarnak")
-        << Item::Story << 11 << 0 << u"Együtt akar moziba menni"_s << u"akar: make akar agree with mennek"_s
-        << u"akar takes the person of the verb it stands for: mennek is the form for 'they', so akar needs its "
-           "'they' form too. Compare: korán kel fel → korán akar felkelni."_s;
+        << Item::Story << 11 << 0 << u"Együtt akar moziba menni"_s << u"akar: make \"akar\" agree with \"mennek\""_s
+        << u"\"akar\" takes the person of the verb it stands for: \"mennek\" is the form for 'they', so \"akar\" "
+           "needs its 'they' form too. Compare: \"korán kel fel\" → \"korán akar felkelni\"."_s;
     QTest::newRow("sentence 12 typed small, with double blanks")
-        << Item::Story << 11 << 0 << u"együtt  akar moziba   menni "_s << u"akar: make akar agree with mennek"_s
-        << u"akar takes the person of the verb it stands for: mennek is the form for 'they', so akar needs its "
-           "'they' form too. Compare: korán kel fel → korán akar felkelni."_s;
+        << Item::Story << 11 << 0 << u"együtt  akar moziba   menni "_s
+        << u"akar: make \"akar\" agree with \"mennek\""_s
+        << u"\"akar\" takes the person of the verb it stands for: \"mennek\" is the form for 'they', so \"akar\" "
+           "needs its 'they' form too. Compare: \"korán kel fel\" → \"korán akar felkelni\"."_s;
     QTest::newRow("sentence 9: akar left out")
-        << Item::FirstPersonStory << 8 << 0 << u"haza menni"_s << u"akar: the sentence still needs akar"_s
-        << u"Each phrase of this exercise is rewritten with the modal verb akar (want) and the infinitive of its "
-           "verb. Compare: nem maradok otthon → nem akarok otthon maradni."_s;
+        << Item::FirstPersonStory << 8 << 0 << u"haza menni"_s << u"akar: the sentence still needs \"akar\""_s
+        << u"Each phrase of this exercise is rewritten with the modal verb \"akar\" ('want') and the infinitive of "
+           "its verb. Compare: \"nem maradok otthon\" → \"nem akarok otthon maradni\"."_s;
+    QTest::newRow("sentence 3: akarja without a definite object")
+        << Item::Story << 2 << 0 << u"három levelet akarja írni"_s
+        << u"akar: \"akarja\" is the form for a definite object"_s
+        << u"\"akarja\" is a form of \"akar\" for a definite object ('the letter', 'it'): \"akarom\", \"akarod\", "
+           "\"akarja\" and so on. With no object, or an indefinite one ('a letter', 'three letters'), \"akar\" "
+           "takes its other forms: \"akarok\", \"akarsz\", \"akar\" and so on. This sentence has no definite "
+           "object. Compare: \"lemegy\" → \"le akar menni\"."_s;
+    QTest::newRow("sentence 1: akarom without a definite object")
+        << Item::FirstPersonStory << 0 << 0 << u"korán akarom felkelni"_s
+        << u"akar: \"akarom\" is the form for a definite object"_s
+        << u"\"akarom\" is a form of \"akar\" for a definite object ('the letter', 'it'): \"akarom\", \"akarod\", "
+           "\"akarja\" and so on. With no object, or an indefinite one ('a letter', 'three letters'), \"akar\" "
+           "takes its other forms: \"akarok\", \"akarsz\", \"akar\" and so on. This sentence has no definite "
+           "object. Compare: \"pontosan érkezem az irodába\" → \"Pontosan akarok az irodába érkezni\"."_s;
+    QTest::newRow("sentence 11: akarom without any object")
+        << Item::FirstPersonStory << 10 << 0 << u"Telefonálni akarom"_s
+        << u"akar: \"akarom\" is the form for a definite object"_s
+        << u"\"akarom\" is a form of \"akar\" for a definite object ('the letter', 'it'): \"akarom\", \"akarod\", "
+           "\"akarja\" and so on. With no object, or an indefinite one ('a letter', 'three letters'), \"akar\" "
+           "takes its other forms: \"akarok\", \"akarsz\", \"akar\" and so on. This sentence has no definite "
+           "object. Compare: \"együtt megyünk moziba\" → \"Együtt akarunk moziba menni\"."_s;
     QTest::newRow("sentence 3: the finite verb after akar")
         << Item::Story << 2 << 0 << u"három levelet akar ír"_s
         << u"Infinitive after akar: the other verb takes its -ni form"_s
-        << u"With akar the other verb stands in the infinitive, the form in -ni, and only akar shows the person. "
-           "Compare: nem ebédel → Nem akar ebédelni."_s;
+        << u"With \"akar\" the other verb stands in the infinitive, the form in -ni, and only \"akar\" shows the "
+           "person. Compare: \"nem ebédel\" → \"Nem akar ebédelni\"."_s;
     QTest::newRow("sentence 4: the prefix kept and the verb finite")
         << Item::FirstPersonStory << 3 << 0 << u"le akarok megyek"_s
         << u"Infinitive after akar: the other verb takes its -ni form"_s
-        << u"With akar the other verb stands in the infinitive, the form in -ni, and only akar shows the person. "
-           "Compare: nem ebédelek → Nem akarok ebédelni."_s;
+        << u"With \"akar\" the other verb stands in the infinitive, the form in -ni, and only \"akar\" shows the "
+           "person. Compare: \"nem ebédelek\" → \"Nem akarok ebédelni\"."_s;
+    QTest::newRow("sentence 6: eszik made regular after akar")
+        << Item::Story << 5 << 0 << u"egy szendvicset akar eszni"_s
+        << u"Infinitive after akar: \"eszik\" has an irregular infinitive"_s
+        << u"After \"akar\" the other verb stands in its own infinitive, and an irregular verb keeps its irregular "
+           "infinitive there: \"eszik\" does not simply add -ni to its stem. Compare: \"egy kólát iszik\" → \"egy "
+           "kólát akar inni\"."_s;
+    QTest::newRow("sentence 7: iszik made regular after akar")
+        << Item::Story << 6 << 0 << u"egy kólát akar iszni"_s
+        << u"Infinitive after akar: \"iszik\" has an irregular infinitive"_s
+        << u"After \"akar\" the other verb stands in its own infinitive, and an irregular verb keeps its irregular "
+           "infinitive there: \"iszik\" does not simply add -ni to its stem. Compare: \"egy szendvicset eszik\" → "
+           "\"egy szendvicset akar enni\"."_s;
+    QTest::newRow("sentence 4: megy made regular, no example holds menni")
+        << Item::Story << 3 << 0 << u"le akar megyni"_s
+        << u"Infinitive after akar: \"megy\" has an irregular infinitive"_s
+        << u"After \"akar\" the other verb stands in its own infinitive, and an irregular verb keeps its irregular "
+           "infinitive there: \"megy\" does not simply add -ni to its stem. Compare: \"egy szendvicset eszik\" → "
+           "\"egy szendvicset akar enni\"."_s;
     QTest::newRow("sentence 4: the prefix joined to the infinitive")
-        << Item::Story << 3 << 0 << u"akar lemenni"_s << u"Verbal prefix: the prefix le stands in front of akar here"_s
-        << u"When no word before the verb is stressed, a prefix such as le leaves its verb and stands in front of "
-           "akar. Joining it to the infinitive is good Hungarian too, but it stresses the word before akar; this "
-           "exercise asks for the prefix in front. Compare: hazamegy → haza akar menni."_s;
+        << Item::Story << 3 << 0 << u"akar lemenni"_s
+        << u"Verbal prefix: the prefix \"le\" stands in front of \"akar\" here"_s
+        << u"When no word before the verb is stressed, a prefix such as \"le\" leaves its verb and stands in front "
+           "of \"akar\". Joining it to the infinitive is good Hungarian too, but it stresses the word before "
+           "\"akar\"; this exercise asks for the prefix in front. Compare: \"hazamegy\" → \"haza akar menni\"."_s;
+    QTest::newRow("sentence 4: the prefix after the infinitive")
+        << Item::Story << 3 << 0 << u"akar menni le"_s
+        << u"Verbal prefix: the prefix \"le\" stands in front of \"akar\" here"_s
+        << u"With \"akar\" a prefix such as \"le\" stands in front of \"akar\" or joined to the infinitive, not "
+           "after the infinitive. When no word before the verb is stressed, as here, it stands in front of "
+           "\"akar\". Compare: \"hazamegy\" → \"haza akar menni\"."_s;
     QTest::newRow("sentence 1: the prefix before akar")
         << Item::Story << 0 << 0 << u"korán fel akar kelni"_s
-        << u"Verbal prefix: the prefix fel stays on the infinitive here"_s
-        << u"Here korán stands stressed right before akar, so the prefix fel stays joined to the infinitive. "
-           "Putting fel in front of akar is good Hungarian too, but then korán loses that stress; this exercise "
-           "keeps the prefix on the infinitive. Compare: lemegy → le akar menni."_s;
+        << u"Verbal prefix: the prefix \"fel\" stays on the infinitive here"_s
+        << u"Here \"korán\" stands stressed right before \"akar\", so the prefix \"fel\" stays joined to the "
+           "infinitive. Putting \"fel\" in front of \"akar\" is good Hungarian too, but then \"korán\" loses that "
+           "stress; this exercise keeps the prefix on the infinitive. Compare: \"lemegy\" → \"le akar menni\"."_s;
+    QTest::newRow("sentence 1: the prefix after the infinitive, as in the prompt")
+        << Item::Story << 0 << 0 << u"korán akar kelni fel"_s
+        << u"Verbal prefix: the prefix \"fel\" stays on the infinitive here"_s
+        << u"In the prompt \"fel\" follows \"kel\" because \"korán\" stands stressed right before the verb. With "
+           "\"akar\" a prefix does not follow the infinitive: here \"korán\" stands stressed right before \"akar\", "
+           "and \"fel\" stays joined to the infinitive. Compare: \"lemegy\" → \"le akar menni\"."_s;
     QTest::newRow("sentence 1: akar after the infinitive")
-        << Item::Story << 0 << 0 << u"korán felkelni akar"_s << u"Word order: akar takes the place of kel"_s
-        << u"This exercise puts akar where the verb of the prompt stands, and the infinitive after it. Other "
-           "orders can be good Hungarian too, but they stress a different word. Compare: pontosan érkezik az "
-           "irodába → Pontosan akar az irodába érkezni."_s;
+        << Item::Story << 0 << 0 << u"korán felkelni akar"_s << u"Word order: \"akar\" takes the place of \"kel\""_s
+        << u"This exercise puts \"akar\" where the verb of the prompt stands, and the infinitive after it. Other "
+           "orders can be good Hungarian too, but they stress a different word. Compare: \"pontosan érkezik az "
+           "irodába\" → \"Pontosan akar az irodába érkezni\"."_s;
     QTest::newRow("sentence 11: akar first")
         << Item::FirstPersonStory << 10 << 0 << u"akarok telefonálni"_s
         << u"Word order: the infinitive comes first here"_s
-        << u"When the prompt is the verb alone, this exercise's sentence begins with the infinitive, and akarok "
-           "follows it. Putting akarok first is good Hungarian too, with a different stress, but this exercise "
+        << u"When the prompt is the verb alone, this exercise's sentence begins with the infinitive, and \"akarok\" "
+           "follows it. Putting \"akarok\" first is good Hungarian too, with a different stress, but this exercise "
            "asks for the infinitive first."_s;
 }
 
@@ -651,6 +965,7 @@ void TestDiagnosis::noRuleNamed_data()
 
     QTest::newRow("fotelem, the second form") << Item::Noun << 15 << 1 << u"fotelem"_s;
     QTest::newRow("virága, the second form") << Item::Noun << 81 << 3 << u"virága"_s;
+    QTest::newRow("ajtója, the second form") << Item::Noun << 48 << 3 << u"ajtója"_s;
     QTest::newRow("pulóverje, the second form") << Item::Noun << 101 << 3 << u"pulóverje"_s;
     QTest::newRow("ablakom, the right form") << Item::Noun << 0 << 1 << u"ablakom"_s;
     QTest::newRow("fotelam: linking vowel or vowel harmony") << Item::Noun << 15 << 1 << u"fotelam"_s;

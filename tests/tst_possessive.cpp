@@ -34,6 +34,9 @@ private Q_SLOTS:
     void acceptedForms_data();
     void acceptedForms();
     void acceptedFormsStartWithExpectedAnswer();
+    void compounds_data();
+    void compounds();
+    void everyCompoundIsItsParts();
     void duplicatedNouns_data();
     void duplicatedNouns();
 
@@ -316,6 +319,8 @@ void TestPossessive::acceptedForms_data()
     QTest::newRow("pulóver 1") << 101 << 1 << QStringList{"pulóverem"};
     QTest::newRow("pulóver 2") << 101 << 2 << QStringList{"pulóvered"};
     QTest::newRow("pulóver 3") << 101 << 3 << QStringList{"pulóvere", "pulóverje"};
+    QTest::newRow("ajtó 1") << 48 << 1 << QStringList{"ajtóm"};
+    QTest::newRow("ajtó 3") << 48 << 3 << QStringList{"ajtaja", "ajtója"};
     QTest::newRow("ablak 1") << 0 << 1 << QStringList{"ablakom"};
     QTest::newRow("anya 3") << 151 << 3 << QStringList{"anyja"};
 }
@@ -344,7 +349,49 @@ void TestPossessive::acceptedFormsStartWithExpectedAnswer()
             }
         }
     }
-    QCOMPARE(withSecondForm, (QSet<QPair<int, int>>{{15, 1}, {15, 2}, {15, 3}, {81, 3}, {101, 3}}));
+    QCOMPARE(withSecondForm, (QSet<QPair<int, int>>{{15, 1}, {15, 2}, {15, 3}, {48, 3}, {81, 3}, {101, 3}}));
+}
+
+void TestPossessive::compounds_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("parts");
+
+    QTest::newRow("mosógép") << 104 << QStringList{"mosó", "gép"};
+    QTest::newRow("fürdőkád") << 90 << QStringList{"fürdő", "kád"};
+    QTest::newRow("barátnő") << 51 << QStringList{"barát", "nő"};
+    QTest::newRow("gáztűzhely") << 103 << QStringList{"gáz", "tűzhely"};
+    QTest::newRow("pulóver, a loanword") << 101 << QStringList{};
+    QTest::newRow("étterem, its first part no word of its own") << 92 << QStringList{};
+    QTest::newRow("ablak") << 0 << QStringList{};
+    QTest::newRow("outside the table") << 155 << QStringList{};
+}
+
+void TestPossessive::compounds()
+{
+    QFETCH(int, index);
+    QFETCH(QStringList, parts);
+    QCOMPARE(compoundParts(index), parts);
+}
+
+// Every compound is its two parts, and its last part has vowels of the
+// group its endings take: a back vowel where they are back, none where
+// they are front.
+void TestPossessive::everyCompoundIsItsParts()
+{
+    const QString backVowels = QStringLiteral("aáoóuú");
+    for (int i = 0; i < nounCount; ++i) {
+        const QStringList parts = compoundParts(i);
+        if (parts.isEmpty())
+            continue;
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts.join(QString()), noun(i));
+        const bool backEndings = suffixes(i).person3.contains(QLatin1Char('a'));
+        bool backPart = false;
+        for (QChar c : parts.last())
+            backPart = backPart || backVowels.contains(c);
+        QVERIFY2(backPart == backEndings, qPrintable(noun(i)));
+    }
 }
 
 void TestPossessive::duplicatedNouns_data()

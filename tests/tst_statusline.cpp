@@ -8,6 +8,8 @@
 #include "input/mistake.h"
 #include "rewrite/diagnosis.h"
 #include "wordform/diagnosis.h"
+#include "wordform/nouns.h"
+#include "wordform/verbs.h"
 
 #include <QAccessible>
 #include <QProgressBar>
@@ -405,13 +407,24 @@ void TestStatusLine::ruleNamedInTheWindow_data()
     QTest::addColumn<QString>("headline");
 
     QTest::newRow("kertom for kert in 1a")
-        << 1 << 44 << u"kertom"_s << u"Vowel harmony: kert takes front-vowel endings"_s;
+        << 1 << 44 << u"kertom"_s << u"Vowel harmony: \"kert\" takes front-vowel endings"_s;
     QTest::newRow("szobam for szoba in 1a")
-        << 1 << 55 << u"szobam"_s << u"Long final vowel: the final a of szoba gets long"_s;
+        << 1 << 55 << u"szobam"_s << u"Long final vowel: the final \"a\" of \"szoba\" gets long"_s;
+    QTest::newRow("kanálam for kanál in 1a")
+        << 1 << 25 << u"kanálam"_s << u"Stem change: \"kanál\" shortens its \"á\""_s;
+    QTest::newRow("mosógépod for mosógép in extended 1b")
+        << 2 << 104 << u"mosógépod"_s << u"Vowel harmony: \"mosógép\" takes front-vowel endings"_s;
     QTest::newRow("tanítni for tanít in 2")
-        << 5 << 9 << u"tanítni"_s << u"Infinitive ending: tanít takes a linking vowel"_s;
+        << 5 << 9 << u"tanítni"_s << u"Infinitive ending: \"tanít\" takes a linking vowel"_s;
+    QTest::newRow("dohányzni for dohányzik in 2")
+        << 5 << 7 << u"dohányzni"_s << u"Stem change: \"dohányzik\" gets back a vowel of its stem before -ni"_s;
     QTest::newRow("akar for akarnak in sentence 12 of 4")
-        << 6 << 11 << u"Együtt akar moziba menni"_s << u"akar: make akar agree with mennek"_s;
+        << 6 << 11 << u"Együtt akar moziba menni"_s << u"akar: make \"akar\" agree with \"mennek\""_s;
+    QTest::newRow("eszni after akar in sentence 6 of 4")
+        << 6 << 5 << u"egy szendvicset akar eszni"_s
+        << u"Infinitive after akar: \"eszik\" has an irregular infinitive"_s;
+    QTest::newRow("akarja in sentence 3 of 4")
+        << 6 << 2 << u"három levelet akarja írni"_s << u"akar: \"akarja\" is the form for a definite object"_s;
 }
 
 // The mistakes of the issue, in a whole run of their exercise opened from
@@ -443,9 +456,13 @@ void TestStatusLine::ruleNamedInTheWindow()
                        {state.answerList.value(index)});
         if (QTest::currentTestFailed())
             return;
-        gap->setText(state.answerList.value(index));
-        QTest::keyClick(gap, Qt::Key_Return);
-        QVERIFY(child<QPushButton>(story, "Command1")->isEnabled()); // the twelfth sentence completed the story
+        // The story goes on to its end: the twelfth sentence completes it.
+        for (int sentence = index; sentence < rewrite::sentenceCount; ++sentence) {
+            QCOMPARE(state.itemIndex, sentence);
+            gap->setText(state.answerList.value(sentence));
+            QTest::keyClick(gap, Qt::Key_Return);
+        }
+        QVERIFY(child<QPushButton>(story, "Command1")->isEnabled());
         return;
     }
 
@@ -453,18 +470,22 @@ void TestStatusLine::ruleNamedInTheWindow()
     B09d1* words = run.program.b09d1();
     wordform::WordFormState& state = run.program.wordFormState();
     auto* box = child<QLineEdit>(words, "Text1");
+    if (index >= (code == 5 ? wordform::standardVerbCount : wordform::standardNounCount))
+        QVERIFY(test::press(words, "Command9"));
     QVERIFY(test::press(words, "Command1"));
     bool met = false;
     for (int answers = 0; state.targetCount != 0; ++answers) {
         QVERIFY(answers < 1000);
         if (state.itemIndex == index && !met) {
-            const std::optional<Diagnosis> diagnosis =
-                code == 5 ? wordform::diagnoseVerb(index, answer) : wordform::diagnoseNoun(index, 1, answer);
+            const std::optional<Diagnosis> diagnosis = code == 5
+                ? wordform::diagnoseVerb(index, answer)
+                : wordform::diagnoseNoun(index, state.person, answer);
             QVERIFY(diagnosis);
             QCOMPARE(diagnosis->headline(), headline);
             checkRuleShown(run, words, answer, *diagnosis,
                            u"Done %1 of %2 \u00B7 misses 1"_s.arg(state.removedCount).arg(state.targetCount),
-                           code == 5 ? QStringList{wordform::infinitive(index)} : wordform::acceptedForms(index, 1));
+                           code == 5 ? QStringList{wordform::infinitive(index)}
+                                     : wordform::acceptedForms(index, state.person));
             if (QTest::currentTestFailed())
                 return;
             met = true;
@@ -505,7 +526,8 @@ void TestStatusLine::everyRuleInTheRealWindows()
     meetRulesInWordRun(run, words, verbRules);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(verbRules, namesOf({Rule::NoEnding, Rule::IkVerb, Rule::InfinitiveEnding, Rule::IrregularVerb}));
+    QCOMPARE(verbRules, namesOf({Rule::NoEnding, Rule::IkVerb, Rule::InfinitiveEnding, Rule::IrregularVerb,
+                                 Rule::StemChange}));
 
     QVERIFY(test::press(words, "Command15"));
     B09d4* story = run.program.b09d4();

@@ -530,6 +530,8 @@ void TestWordFormDrill::alternatives_data()
     QTest::newRow("fotel 1b, second") << 2 << false << 15 << "foteled" << "fotelod" << true;
     QTest::newRow("fotel 1c, second") << 3 << false << 15 << "fotelje" << "fotelja" << true;
     QTest::newRow("fotel 1a, other person's form") << 1 << false << 15 << "foteled" << "fotelom" << false;
+    QTest::newRow("ajtó 1c, second") << 3 << false << 48 << "ajtója" << "ajtaja" << true;
+    QTest::newRow("ajtó 1a, the second form of 1c") << 1 << false << 48 << "ajtója" << "ajtóm" << false;
     QTest::newRow("virág 1c, second") << 3 << true << 81 << "virága" << "virágja" << true;
     QTest::newRow("virág 1a, only one") << 1 << true << 81 << "virágam" << "virágom" << false;
     QTest::newRow("pulóver 1c, second") << 3 << true << 101 << "pulóverje" << "pulóvere" << true;

@@ -4,6 +4,7 @@
 #include "wordform/nouns.h"
 #include "wordform/verbs.h"
 
+#include <QSet>
 #include <QStringView>
 
 #include <functional>
@@ -14,11 +15,38 @@ namespace {
 
 const QString backVowels = QStringLiteral("aáoóuú");
 const QString roundedVowels = QStringLiteral("öőüű");
+// The front vowels that are neutral beside back vowels.
 const QString unroundedVowels = QStringLiteral("eéií");
 
 bool isVowel(QChar c)
 {
     return backVowels.contains(c) || roundedVowels.contains(c) || unroundedVowels.contains(c);
+}
+
+// Whether `text` holds one of `forms` anywhere, also inside a longer word
+// (enni in venni): an example that does would show the answer.
+bool holdsAny(const QString& text, const QStringList& forms)
+{
+    for (const QString& form : forms) {
+        if (text.contains(form, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// Whether `word` is itself a noun or a verb of the lesson, which an example
+// form must not be: tér → terem would read as the noun terem.
+bool isLessonWord(const QString& word)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> all;
+        for (int index = 0; index < nounCount; ++index)
+            all.insert(noun(index));
+        for (int index = 0; index < verbCount; ++index)
+            all.insert(verb(index));
+        return all;
+    }();
+    return words.contains(word);
 }
 
 bool endsInVowel(const QString& word)
@@ -55,13 +83,19 @@ QString finalConsonant(const QString& word)
     return word.right(1);
 }
 
-// After these the third-person ending has no j (ház → háza, kulcs → kulcsa).
-bool takesNoJ(const QString& consonant)
+// After these the third-person ending almost always has no j (ház → háza,
+// kulcs → kulcsa; anya → anyja is an exception).
+const QStringList& noJConsonants()
 {
     static const QStringList sounds = {
         QStringLiteral("s"),  QStringLiteral("sz"), QStringLiteral("z"),  QStringLiteral("zs"), QStringLiteral("c"),
         QStringLiteral("cs"), QStringLiteral("j"),  QStringLiteral("ly"), QStringLiteral("gy"), QStringLiteral("ny")};
-    return sounds.contains(consonant);
+    return sounds;
+}
+
+bool takesNoJ(const QString& consonant)
+{
+    return noJConsonants().contains(consonant);
 }
 
 // What the end of a stem says about the third-person ending: a vowel calls
@@ -118,13 +152,18 @@ struct Cut {
     QString stem, ending;
 };
 
+// A second form that does not begin with the builder's stem is cut after
+// the lengthened noun (ajtó + ja beside ajta + ja).
 QList<Cut> cutsOf(int index, int person)
 {
     const QString stem = stemFor(index, person);
+    const QString plain = lengthened(noun(index));
     QList<Cut> cuts;
     for (const QString& form : acceptedForms(index, person)) {
         if (form.startsWith(stem))
             cuts.append({stem, form.mid(stem.size())});
+        else if (form.startsWith(plain))
+            cuts.append({plain, form.mid(plain.size())});
     }
     return cuts;
 }
@@ -300,23 +339,28 @@ bool lengthens(int index)
 
 QString nounExample(int index, int person)
 {
-    return noun(index) + QStringLiteral(" \u2192 ") + buildPossessive(index, person).expectedAnswer;
+    return quoted(noun(index)) + QStringLiteral(" \u2192 ") + quoted(buildPossessive(index, person).expectedAnswer);
 }
 
-// Up to `count` nouns that fit, as examples for the item: the nouns after it
-// in the table (wrapping round), never the item's own word or a noun that
-// holds it or that it holds, and never one whose example would show an
-// accepted form of the item.
+// Whether the noun at `other` can serve as an example for the item: not the
+// item's own word, not a noun that holds it or that it holds, not one whose
+// example would show an accepted form of the item (also inside a longer
+// word), and not one whose form is itself a word of the lesson.
+bool fairExample(int index, int person, int other)
+{
+    if (related(noun(other), noun(index)) || isLessonWord(buildPossessive(other, person).expectedAnswer))
+        return false;
+    return !holdsAny(nounExample(other, person), acceptedForms(index, person));
+}
+
+// Up to `count` nouns that fit, as examples for the item: fair ones after
+// it in the table (wrapping round), no two of them related.
 QList<int> exampleNouns(int index, int person, const std::function<bool(int)>& fits, int count = 1)
 {
-    const QString word = noun(index);
-    const QStringList accepted = acceptedForms(index, person);
     QList<int> found;
     for (int step = 1; step < nounCount && found.size() < count; ++step) {
         const int other = (index + step) % nounCount;
-        if (related(noun(other), word) || !fits(other))
-            continue;
-        if (containsAnyWord(nounExample(other, person), accepted))
+        if (!fits(other) || !fairExample(index, person, other))
             continue;
         bool repeats = false;
         for (int known : found)
@@ -327,34 +371,91 @@ QList<int> exampleNouns(int index, int person, const std::function<bool(int)>& f
     return found;
 }
 
-// " Compare: szék → székem." for the first example, or nothing.
+// " Compare: "szék" → "székem"." for the first example, or nothing.
 QString compareWith(const QList<int>& examples, int person)
 {
     return examples.isEmpty() ? QString() : QStringLiteral(" Compare: %1.").arg(nounExample(examples.first(), person));
 }
 
-// What the vowels of the noun say about its endings (for a noun with a back
-// vowel where it takes back-vowel endings).
-QString vowelsOf(const QString& word, bool back)
+// What the vowels of a word that is not a compound say about endings of
+// the group `back`, where they explain them: "has only back vowels". Nothing
+// for a word whose endings its vowels do not explain (híd, pulóver).
+std::optional<QString> vowelsExplain(const QString& word, bool back)
 {
     const bool hasBack = hasAny(word, backVowels);
     const bool hasRounded = hasAny(word, roundedVowels);
-    const bool hasUnrounded = hasAny(word, unroundedVowels);
-    if (back && !hasRounded && !hasUnrounded)
+    const bool hasNeutral = hasAny(word, unroundedVowels);
+    if (hasBack && hasRounded) {
+        // sofőr: of the back vowels and ö, ő, ü, ű the last decides.
+        QChar decides;
+        for (QChar c : word) {
+            if (backVowels.contains(c) || roundedVowels.contains(c))
+                decides = c;
+        }
+        if (backVowels.contains(decides) != back)
+            return std::nullopt;
+        return QStringLiteral("has both a back vowel and one of %1, %2, %3 and %4, and in such a word the last of "
+                              "these usually decides, here %5")
+            .arg(quoted(u'\u00F6'), quoted(u'\u0151'), quoted(u'\u00FC'), quoted(u'\u0171'), quoted(decides));
+    }
+    if (back && hasBack && !hasNeutral)
         return QStringLiteral("has only back vowels");
-    if (back && !hasRounded)
-        return QStringLiteral("has a back vowel, and e, \u00E9, i or \u00ED beside it do not change that");
+    if (back && hasBack)
+        return QStringLiteral("has a back vowel, and %1, %2, %3 and %4 beside a back vowel almost never change that")
+            .arg(quoted(u'e'), quoted(u'\u00E9'), quoted(u'i'), quoted(u'\u00ED'));
     if (!back && !hasBack)
         return QStringLiteral("has only front vowels");
-    const QChar last = lastVowel(word);
-    if (backVowels.contains(last) == back)
-        return QStringLiteral("has both back and front vowels, and here the last one, %1, decides").arg(last);
-    return QStringLiteral("is one of the words with %1-vowel endings").arg(back ? u"back" : u"front");
+    return std::nullopt;
+}
+
+// Why the noun takes endings of the group `back` (`own` lists them), in
+// one sentence: from the last part of a compound, from its vowels, or as
+// one of the few words that are learnt with their endings.
+QString harmonyReason(int index, bool back, const QString& own)
+{
+    const QString word = noun(index);
+    const QString group = back ? QStringLiteral("back") : QStringLiteral("front");
+    const QStringList parts = compoundParts(index);
+    if (parts.size() == 2) {
+        if (const std::optional<QString> vowels = vowelsExplain(parts.last(), back))
+            return QStringLiteral("%1 is a compound of %2 and %3, and in a compound the last part decides the "
+                                  "endings: %3 %4, so %1 takes a %5-vowel ending: %6.")
+                .arg(quoted(word), quoted(parts.first()), quoted(parts.last()), *vowels, group, own);
+    }
+    if (const std::optional<QString> vowels = vowelsExplain(word, back))
+        return QStringLiteral("%1 %2, so it takes a %3-vowel ending: %4.").arg(quoted(word), *vowels, group, own);
+    if (back && !hasAny(word, backVowels))
+        return QStringLiteral("%1 has no back vowel, but it is one of the few such words that take back-vowel "
+                              "endings: %2.")
+            .arg(quoted(word), own);
+    if (!back && !hasAny(word, roundedVowels))
+        return QStringLiteral("%1 has a back vowel, but it is one of the few words, most of them loanwords, that "
+                              "take front-vowel endings all the same: %2.")
+            .arg(quoted(word), own);
+    return QStringLiteral("%1 is one of the few words that are learnt with their endings: it takes a %2-vowel "
+                          "ending: %3.")
+        .arg(quoted(word), group, own);
+}
+
+// " ("anya" → "anyja" is an exception, with "ny" before -ja)": a noun of the
+// lesson that takes j after one of the consonants of takesNoJ, where one can
+// be shown.
+QString noJException(int index)
+{
+    for (int other = 0; other < nounCount; ++other) {
+        const QString stem = stemFor(other, 3);
+        if (finalSound(stem) == FinalSound::NoJ && suffixes(other).person3.startsWith(u'j')
+            && fairExample(index, 3, other))
+            return QStringLiteral(" (%1 is an exception, with %2 before -%3)")
+                .arg(nounExample(other, 3), quoted(finalConsonant(stem)), suffixes(other).person3);
+    }
+    return QString();
 }
 
 Diagnosis explainNoun(int index, int person, const NounSlip& found)
 {
     const QString word = noun(index);
+    const QString shown = quoted(word);
     // The ending of the accepted form the slip was made from; for a form of
     // another person and for the bare noun, the item's own ending.
     const QString ending = found.cut.ending.isEmpty() ? suffixes(index).forPerson(person) : found.cut.ending;
@@ -389,24 +490,19 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
     case Slip::OtherVowelGroup: {
         const bool back = ending.contains(u'a') || ending.contains(u'o');
         const QString group = back ? QStringLiteral("back") : QStringLiteral("front");
-        const QString own = groupEndings(person, back);
         const QString others = groupEndings(person, !back);
-        const QString why = back && !hasAny(word, backVowels)
-            ? QStringLiteral("%1 has no back vowel, but it is one of the few such words that take "
-                             "back-vowel endings: %2.")
-                  .arg(word, own)
-            : QStringLiteral("%1 %2, so it takes a %3-vowel ending: %4.").arg(word, vowelsOf(word, back), group, own);
         // The clearest examples have vowels of one group only.
         auto pureVowels = [](int other) {
             const QString theirs = noun(other);
             return hasAny(theirs, backVowels) != (hasAny(theirs, roundedVowels) || hasAny(theirs, unroundedVowels));
         };
-        QList<int> shown = examples(pureVowels);
-        if (shown.isEmpty())
-            shown = examples(any);
-        return {rule, QStringLiteral("%1 takes %2-vowel endings").arg(word, group),
-                why + QStringLiteral(" The endings %1 go with %2-vowel words.").arg(others, back ? u"front" : u"back")
-                    + compareWith(shown, person)};
+        QList<int> shownNouns = examples(pureVowels);
+        if (shownNouns.isEmpty())
+            shownNouns = examples(any);
+        return {rule, QStringLiteral("%1 takes %2-vowel endings").arg(shown, group),
+                harmonyReason(index, back, groupEndings(person, back))
+                    + QStringLiteral(" The endings %1 go with %2-vowel words.").arg(others, back ? u"front" : u"back")
+                    + compareWith(shownNouns, person)};
     }
     case Slip::OtherRounding: {
         const QChar vowel = ending.front();
@@ -414,19 +510,22 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
         const bool roundedLast = roundedVowels.contains(last);
         const QString rounded = endingWith(person, u'\u00F6');
         const QString unrounded = endingWith(person, u'e');
+        const QString roundedLetters = QStringLiteral("%1, %2, %3 or %4")
+                                           .arg(quoted(u'\u00F6'), quoted(u'\u0151'), quoted(u'\u00FC'),
+                                                quoted(u'\u0171'));
         auto sameKind = [&](int other) { return roundedVowels.contains(lastVowel(noun(other))) == roundedLast; };
         const QString example = compareWith(examples(sameKind), person);
         if (vowel == u'e' && roundedLast)
-            return {rule, QStringLiteral("%1 is an exception among words with %2").arg(word).arg(last),
-                    QStringLiteral("Words whose last vowel is \u00F6, \u0151, \u00FC or \u0171 mostly take %1, but a "
-                                   "few, such as %2, take %3: learn them with their ending.")
-                            .arg(rounded, word, unrounded)
+            return {rule, QStringLiteral("%1 is an exception among words with %2").arg(shown, quoted(last)),
+                    QStringLiteral("Words whose last vowel is %1 mostly take %2, but a few, such as %3, take %4: "
+                                   "learn them with their ending.")
+                            .arg(roundedLetters, rounded, shown, unrounded)
                         + example};
-        return {rule, QStringLiteral("the last vowel of %1 is %2").arg(word, roundedLast ? u"rounded" : u"not rounded"),
-                QStringLiteral("Of the front-vowel endings, %1 goes with words whose last vowel is \u00F6, \u0151, "
-                               "\u00FC or \u0171, and %2 with the others. The last vowel of %3 is %4.")
-                        .arg(rounded, unrounded, word)
-                        .arg(last)
+        return {rule,
+                QStringLiteral("the last vowel of %1 is %2").arg(shown, roundedLast ? u"rounded" : u"not rounded"),
+                QStringLiteral("Of the front-vowel endings, %1 mostly goes with words whose last vowel is %2, and %3 "
+                               "with the others. The last vowel of %4 is %5.")
+                        .arg(rounded, roundedLetters, unrounded, shown, quoted(last))
                     + example};
     }
     case Slip::OAndA: {
@@ -437,33 +536,33 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
         if (ending.startsWith(u'o')) {
             const QList<int> group = exampleNouns(index, person, linksWithA, 2);
             const QString such = group.size() == 2
-                ? QStringLiteral(", such as %1 and %2,").arg(noun(group[0]), noun(group[1]))
+                ? QStringLiteral(", such as %1 and %2,").arg(quoted(noun(group[0])), quoted(noun(group[1])))
                 : QString();
-            return {rule, QStringLiteral("%1 does not link with a").arg(word),
-                    QStringLiteral("Most back-vowel nouns link the ending with o (%1). A smaller group%2 links with a, "
-                                   "and %3 is not one of them.")
-                            .arg(endingWith(person, u'o'), such, word)
+            return {rule, QStringLiteral("%1 does not link with %2").arg(shown, quoted(u'a')),
+                    QStringLiteral("Most back-vowel nouns link the ending with %1 (%2). A smaller group%3 links with "
+                                   "%4, and %5 is not one of them.")
+                            .arg(quoted(u'o'), endingWith(person, u'o'), such, quoted(u'a'), shown)
                         + example};
         }
-        return {rule, QStringLiteral("%1 links with a").arg(word),
-                QStringLiteral("Most back-vowel nouns link the ending with o, but a smaller group links with a (%1). "
-                               "%2 belongs to it, so learn it with its ending.")
-                        .arg(endingWith(person, u'a'), word)
+        return {rule, QStringLiteral("%1 links with %2").arg(shown, quoted(u'a')),
+                QStringLiteral("Most back-vowel nouns link the ending with %1, but a smaller group links with %2 "
+                               "(%3). %4 belongs to it, so learn it with its ending.")
+                        .arg(quoted(u'o'), quoted(u'a'), endingWith(person, u'a'), shown)
                     + example};
     }
     case Slip::NoLinkingVowel: {
         const QString bare = person == 1 ? QStringLiteral("-m") : QStringLiteral("-d");
-        return {rule, QStringLiteral("%1 needs a linking vowel before %2").arg(word, bare),
-                QStringLiteral("%1 ends in a consonant, so a linking vowel (o, a, e or \u00F6) comes before %2. Only "
-                               "nouns that end in a vowel take %2 directly.")
-                        .arg(word, bare)
+        return {rule, QStringLiteral("%1 needs a linking vowel before %2").arg(shown, bare),
+                QStringLiteral("%1 ends in a consonant, so a linking vowel (%2, %3, %4 or %5) comes before %6. Only "
+                               "nouns that end in a vowel take %6 directly.")
+                        .arg(shown, quoted(u'o'), quoted(u'a'), quoted(u'e'), quoted(u'\u00F6'), bare)
                     + compareWith(examples(any), person)};
     }
     case Slip::ExtraLinkingVowel: {
-        return {rule, QStringLiteral("%1 ends in a vowel").arg(word),
+        return {rule, QStringLiteral("%1 ends in a vowel").arg(shown),
                 QStringLiteral("%1 ends in a vowel, so the ending follows it directly. A linking vowel comes only "
                                "after a consonant.")
-                        .arg(word)
+                        .arg(shown)
                     + compareWith(examples(any), person)};
     }
     case Slip::JLeftOut:
@@ -472,31 +571,40 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
         const FinalSound sound = finalSound(stem);
         auto sameKind = [&](int other) { return finalSound(stemFor(other, 3)) == sound; };
         const QString example = compareWith(examples(sameKind), person);
+        const QString j = quoted(u'j');
         if (sound == FinalSound::Vowel)
-            return {rule, QStringLiteral("%1 ends in a vowel, so the ending has j").arg(word),
-                    QStringLiteral("%1 ends in a vowel, and after a vowel the ending for 'his or her' always has j: "
-                                   "-ja or -je.")
-                            .arg(word)
+            return {rule, QStringLiteral("%1 ends in a vowel, so the ending has %2").arg(shown, j),
+                    QStringLiteral("%1 ends in a vowel, and after a vowel the ending for 'his or her' almost always "
+                                   "has %2: -ja or -je.")
+                            .arg(shown, j)
                         + example};
-        if (sound == FinalSound::NoJ)
-            return {rule, QStringLiteral("%1 ends in %2, so the ending has no j").arg(word, finalConsonant(stem)),
-                    QStringLiteral("After s, sz, z, zs, c, cs, j, ly, gy or ny the ending for 'his or her' has no j: "
-                                   "-a or -e. %1 ends in %2.")
-                            .arg(word, finalConsonant(stem))
+        if (sound == FinalSound::NoJ) {
+            const QString consonant = quoted(finalConsonant(stem));
+            QStringList consonants;
+            for (const QString& letters : noJConsonants())
+                consonants.append(quoted(letters));
+            const QString last = consonants.takeLast();
+            return {rule, QStringLiteral("%1 ends in %2, so the ending has no %3").arg(shown, consonant, j),
+                    QStringLiteral("After %1 or %2 the ending for 'his or her' almost always has no %3: -a or -e%4. "
+                                   "%5 ends in %6.")
+                            .arg(consonants.join(QStringLiteral(", ")), last, j, noJException(index), shown,
+                                 consonant)
                         + example};
+        }
         const bool withJ = found.slip == Slip::JLeftOut;
-        return {rule, QStringLiteral("%1 takes the ending %2 j").arg(word, withJ ? u"with" : u"without"),
+        return {rule, QStringLiteral("%1 takes the ending %2 %3").arg(shown, withJ ? u"with" : u"without", j),
                 QStringLiteral("After most consonants, some nouns take -a or -e for 'his or her' and others -ja or "
-                               "-je, so each noun is learnt with its ending. %1 takes the one %2 j.")
-                        .arg(word, withJ ? u"with" : u"without")
+                               "-je, so each noun is learnt with its ending. %1 takes the one %2 %3.")
+                        .arg(shown, withJ ? u"with" : u"without", j)
                     + example};
     }
     case Slip::Unlengthened: {
         const QChar final = word.back();
         auto sameKind = [&](int other) { return noun(other).endsWith(final); };
-        return {rule, QStringLiteral("the final %1 of %2 gets long").arg(final).arg(word),
-                QStringLiteral("A final a or e becomes \u00E1 or \u00E9 when an ending follows; other final vowels "
-                               "stay as they are.")
+        return {rule, QStringLiteral("the final %1 of %2 gets long").arg(quoted(final), shown),
+                QStringLiteral("A final %1 or %2 almost always becomes %3 or %4 when an ending follows; most other "
+                               "final vowels stay as they are.")
+                        .arg(quoted(u'a'), quoted(u'e'), quoted(u'\u00E1'), quoted(u'\u00E9'))
                     + compareWith(examples(sameKind), person)};
     }
     case Slip::UnchangedStem: {
@@ -509,49 +617,53 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
         auto keptInThird = [&](int other) { return person != 3 && stemFor(other, 3) == lengthened(noun(other)); };
         auto sameKind = [&](int other) {
             const std::optional<StemDifference> theirs = stemDifference(other, person);
-            return theirs && theirs->kind == difference->kind && acceptedForms(other, person).size() == 1;
+            return theirs && theirs->kind == difference->kind;
         };
-        QList<int> shown = exampleNouns(index, person, [&](int other) {
+        QList<int> shownNouns = exampleNouns(index, person, [&](int other) {
             return sameKind(other) && keptInThird(other) == keptInThird(index) && backNoun(other) == backNoun(index);
         });
-        if (shown.isEmpty())
-            shown = exampleNouns(
+        if (shownNouns.isEmpty())
+            shownNouns = exampleNouns(
                 index, person, [&](int other) { return sameKind(other) && keptInThird(other) == keptInThird(index); });
-        if (shown.isEmpty())
-            shown = exampleNouns(index, person, sameKind);
-        const QString example = compareWith(shown, person);
+        if (shownNouns.isEmpty())
+            shownNouns = exampleNouns(index, person, sameKind);
+        const QString example = compareWith(shownNouns, person);
+        const QString vowel = quoted(difference->vowel);
         switch (difference->kind) {
         case StemKind::LosesVowel:
-            return {rule, QStringLiteral("%1 loses a vowel").arg(word),
-                    QStringLiteral("%1 loses the vowel of its last syllable when an ending that begins with a vowel "
-                                   "follows, as a few nouns do.")
-                            .arg(word)
+            return {rule, QStringLiteral("%1 loses a vowel").arg(shown),
+                    QStringLiteral("%1 loses the vowel of its last syllable when a possessive ending that begins "
+                                   "with a vowel follows, as some nouns do.")
+                            .arg(shown)
                         + example};
-        case StemKind::ShortensVowel:
-            return {rule, QStringLiteral("%1 shortens its %2").arg(word).arg(difference->vowel),
-                    QStringLiteral("%1 shortens its long %2 %3, as a few nouns do.")
-                            .arg(word)
-                            .arg(difference->vowel)
-                            .arg(keptInThird(index) ? QStringLiteral("before the endings for 'my' and 'your' (not "
-                                                                     "for 'his or her')")
-                                                    : QStringLiteral("when an ending follows"))
+        case StemKind::ShortensVowel: {
+            // Before an ending that begins with a consonant the vowel stays
+            // long: hídja, or kanálban 'in the spoon'.
+            const QString stays = keptInThird(index)
+                ? QStringLiteral("before one that begins with a consonant, such as -ja, it stays long")
+                : QStringLiteral("before an ending that begins with a consonant it stays long, as in %1")
+                      .arg(quoted(word + (backNoun(index) ? QStringLiteral("ban") : QStringLiteral("ben"))));
+            return {rule, QStringLiteral("%1 shortens its %2").arg(shown, vowel),
+                    QStringLiteral("%1 shortens its long %2 before a possessive ending that begins with a vowel, as "
+                                   "some nouns do; %3.")
+                            .arg(shown, vowel, stays)
                         + example};
+        }
         case StemKind::ChangesFinalVowel:
-            return {rule, QStringLiteral("%1 changes its final %2").arg(word).arg(difference->vowel),
+            return {rule, QStringLiteral("%1 changes its final %2").arg(shown, vowel),
                     QStringLiteral("Before the ending for 'his or her', %1 changes its final vowel, as a few nouns "
                                    "do.")
-                            .arg(word)
+                            .arg(shown)
                         + example};
         case StemKind::DropsFinalVowel: {
             auto lengthening = [&](int other) {
                 return plainExample(other, person) && suffixes(other).forPerson(person) == ending
                     && noun(other).endsWith(difference->vowel);
             };
-            return {rule, QStringLiteral("%1 drops its final %2").arg(word).arg(difference->vowel),
-                    QStringLiteral("%1 drops its final %2 before the ending for 'his or her', unlike the other nouns "
-                                   "in %2, which lengthen it.")
-                            .arg(word)
-                            .arg(difference->vowel)
+            return {rule, QStringLiteral("%1 drops its final %2").arg(shown, vowel),
+                    QStringLiteral("%1 drops its final %2 before the ending for 'his or her', unlike most nouns in "
+                                   "%2, which lengthen it.")
+                            .arg(shown, vowel)
                         + compareWith(exampleNouns(index, person, lengthening), person)};
         }
         }
@@ -565,9 +677,9 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
                         .arg(possessor(person))
                     + compareWith(examples(any), person)};
     case Slip::Bare:
-        return {rule, QStringLiteral("%1 needs the ending for '%2'").arg(word, possessor(person)),
+        return {rule, QStringLiteral("%1 needs the ending for '%2'").arg(shown, possessor(person)),
                 QStringLiteral("The answer is %1 as it was given, without an ending. For '%2' it takes one of %3.")
-                        .arg(word, possessor(person), endingsOf(person))
+                        .arg(shown, possessor(person), endingsOf(person))
                     + compareWith(examples(any), person)};
     }
     return {rule, QString(), QString()};
@@ -575,11 +687,26 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
 
 // --- verbs ---------------------------------------------------------------
 
-enum class VerbKind { Plain, LinkingA, LinkingE, Irregular };
+// Plain (b + ni), with a linking vowel (b + ani, b + eni), with a stem
+// vowel that drops before -ik (dohányzik, dohányozni) or irregular.
+enum class VerbKind { Plain, LinkingA, LinkingE, VowelStem, Irregular };
 
 QString baseOf(const QString& verb)
 {
     return verb.endsWith(QLatin1String("ik")) ? verb.chopped(2) : verb;
+}
+
+// Whether `longer` is `shorter` with one vowel more inside it, before its
+// last letter.
+bool oneVowelMore(const QString& longer, const QString& shorter)
+{
+    if (longer.size() != shorter.size() + 1)
+        return false;
+    for (qsizetype i = 0; i + 1 < longer.size(); ++i) {
+        if (longer.at(i) != shorter.at(i))
+            return isVowel(longer.at(i)) && longer.mid(i + 1) == shorter.mid(i);
+    }
+    return false;
 }
 
 VerbKind verbKind(int index)
@@ -592,6 +719,8 @@ VerbKind verbKind(int index)
         return VerbKind::LinkingA;
     if (form == base + QLatin1String("eni"))
         return VerbKind::LinkingE;
+    if (form.endsWith(QLatin1String("ni")) && oneVowelMore(form.chopped(2), base))
+        return VerbKind::VowelStem;
     return VerbKind::Irregular;
 }
 
@@ -603,6 +732,17 @@ bool linking(VerbKind kind)
 bool ikVerb(int index)
 {
     return verb(index).endsWith(QLatin1String("ik"));
+}
+
+QString patternOf(int index)
+{
+    if (verbKind(index) != VerbKind::Irregular)
+        return QString();
+    // eszik → enni, iszik → inni, vesz → venni, visz → vinni.
+    const QString base = baseOf(verb(index));
+    if (base.endsWith(QLatin1String("sz")) && infinitive(index) == base.chopped(2) + QLatin1String("nni"))
+        return QStringLiteral("-sz: -nni");
+    return verb(index);
 }
 
 struct VerbSlip {
@@ -625,22 +765,30 @@ QList<VerbSlip> verbSlips(int index)
     add(Rule::NoEnding, word);
     if (ikVerb(index))
         add(Rule::IkVerb, word + QLatin1String("ni"));
-    if (verbKind(index) == VerbKind::Irregular) {
+    switch (verbKind(index)) {
+    case VerbKind::Irregular:
         add(Rule::IrregularVerb, base + QLatin1String("ni"));
-    } else {
+        break;
+    case VerbKind::VowelStem:
+        add(Rule::StemChange, base + QLatin1String("ni"));
+        break;
+    default:
         for (const char* ending : {"ni", "ani", "eni"})
             add(Rule::InfinitiveEnding, base + QLatin1String(ending));
+        break;
     }
     return slips;
 }
 
 QString verbExample(int index)
 {
-    return verb(index) + QStringLiteral(" \u2192 ") + infinitive(index);
+    return quoted(verb(index)) + QStringLiteral(" \u2192 ") + quoted(infinitive(index));
 }
 
 // Up to `count` verbs that fit, after the item in the table (wrapping
-// round); never the item's own verb or one that holds it or that it holds.
+// round); never the item's own verb or one that holds it or that it holds,
+// and never one whose example holds the item's infinitive, also inside a
+// longer word (venni for eszik, whose infinitive is enni).
 QList<int> exampleVerbs(int index, const std::function<bool(int)>& fits, int count = 1)
 {
     const QString word = verb(index);
@@ -649,7 +797,7 @@ QList<int> exampleVerbs(int index, const std::function<bool(int)>& fits, int cou
         const int other = (index + step) % verbCount;
         if (related(verb(other), word) || !fits(other))
             continue;
-        if (containsWord(verbExample(other), infinitive(index)))
+        if (holdsAny(verbExample(other), {infinitive(index)}))
             continue;
         found.append(other);
     }
@@ -661,77 +809,136 @@ QString compareVerb(const QList<int>& examples)
     return examples.isEmpty() ? QString() : QStringLiteral(" Compare: %1.").arg(verbExample(examples.first()));
 }
 
+QString listOf(const QList<int>& verbs)
+{
+    QStringList shown;
+    for (int other : verbs)
+        shown.append(verbExample(other));
+    return shown.join(QStringLiteral(", "));
+}
+
+// Up to `count` other irregular infinitives for an irregular verb: those of
+// its own pattern, " Verbs with the same pattern: …", where it shares one,
+// else " Another irregular infinitive: …" without a claim of likeness.
+QString otherIrregulars(int index, int count)
+{
+    const QString pattern = patternOf(index);
+    const QList<int> alike = exampleVerbs(index, [&](int other) { return patternOf(other) == pattern; }, count);
+    if (!alike.isEmpty())
+        return (alike.size() == 1 ? QStringLiteral(" A verb with the same pattern: %1.")
+                                  : QStringLiteral(" Verbs with the same pattern: %1."))
+            .arg(listOf(alike));
+    const QList<int> others = exampleVerbs(index, [](int other) { return !patternOf(other).isEmpty(); });
+    return others.isEmpty() ? QString() : QStringLiteral(" Another irregular infinitive: %1.").arg(listOf(others));
+}
+
 Diagnosis explainVerb(int index, Rule rule, const QString& answer)
 {
     const QString word = verb(index);
+    const QString shown = quoted(word);
     const VerbKind kind = verbKind(index);
     const bool ik = ikVerb(index);
     auto sameKind = [&](int other) { return verbKind(other) == kind && ikVerb(other) == ik; };
-    // Plain, with a linking vowel (a or e) or irregular.
+    // Plain, with a linking vowel (a or e), with a stem vowel, or irregular.
     auto groupOf = [](VerbKind of) { return of == VerbKind::LinkingE ? VerbKind::LinkingA : of; };
     auto sameGroup = [&](int other) { return groupOf(verbKind(other)) == groupOf(kind); };
+    auto linkingVerb = [](int other) { return linking(verbKind(other)); };
+    const QString dropsBeforeIk =
+        QStringLiteral("a vowel before the last consonant of its stem that drops before -ik and stays before -ni");
 
     switch (rule) {
     case Rule::NoEnding: {
-        QString how;
+        const QString given = QStringLiteral("The answer is %1 as it was given. ").arg(shown);
         if (kind == VerbKind::Irregular)
-            how = QStringLiteral("Its infinitive is irregular and has to be learnt.");
-        else
-            how = QStringLiteral("The infinitive %1adds %2 to the stem.")
-                      .arg(ik ? QStringLiteral("drops -ik and ") : QString(),
-                           linking(kind) ? QStringLiteral("-ani or -eni") : QStringLiteral("-ni"));
-        QList<int> shown = exampleVerbs(index, sameKind);
-        if (shown.isEmpty())
-            shown = exampleVerbs(index, sameGroup);
-        return {rule, QStringLiteral("%1 needs the infinitive ending").arg(word),
-                QStringLiteral("The answer is %1 as it was given. ").arg(word) + how + compareVerb(shown)};
+            return {rule, QStringLiteral("%1 needs the infinitive ending").arg(shown),
+                    given + QStringLiteral("Its infinitive is irregular and has to be learnt.")
+                        + otherIrregulars(index, 1)};
+        if (kind == VerbKind::VowelStem)
+            return {rule, QStringLiteral("%1 needs the infinitive ending").arg(shown),
+                    given + QStringLiteral("The infinitive drops -ik and adds -ni, and %1 has %2.").arg(shown,
+                                                                                                      dropsBeforeIk)};
+        const QString how = QStringLiteral("The infinitive %1adds %2 to the stem.")
+                                .arg(ik ? QStringLiteral("drops -ik and ") : QString(),
+                                     linking(kind) ? QStringLiteral("-ani or -eni") : QStringLiteral("-ni"));
+        QList<int> shownVerbs = exampleVerbs(index, sameKind);
+        if (shownVerbs.isEmpty())
+            shownVerbs = exampleVerbs(index, sameGroup);
+        return {rule, QStringLiteral("%1 needs the infinitive ending").arg(shown),
+                given + how + compareVerb(shownVerbs)};
     }
     case Rule::IkVerb: {
-        const QList<int> examples =
-            exampleVerbs(index, [](int other) { return ikVerb(other) && verbKind(other) == VerbKind::Plain; });
-        return {rule, QStringLiteral("%1 drops its -ik").arg(word),
+        // The example is a verb of the item's own kind (for tetszik, the
+        // only -ik verb with a linking vowel, another verb with one), so
+        // that it never leads to a form the item does not have.
+        QString also;
+        QList<int> examples;
+        switch (kind) {
+        case VerbKind::Irregular:
+            also = QStringLiteral(" %1 also has an irregular infinitive.").arg(shown);
+            examples = exampleVerbs(index,
+                                    [&](int other) { return ikVerb(other) && patternOf(other) == patternOf(index); });
+            if (examples.isEmpty())
+                examples = exampleVerbs(index, sameKind);
+            break;
+        case VerbKind::VowelStem:
+            also = QStringLiteral(" %1 also has %2.").arg(shown, dropsBeforeIk);
+            examples = exampleVerbs(index, sameKind);
+            break;
+        case VerbKind::LinkingA:
+        case VerbKind::LinkingE:
+            also = QStringLiteral(" %1 then needs a linking vowel before -ni.").arg(shown);
+            examples = exampleVerbs(index, sameKind);
+            if (examples.isEmpty())
+                examples = exampleVerbs(index, linkingVerb);
+            break;
+        case VerbKind::Plain:
+            examples = exampleVerbs(index, sameKind);
+            break;
+        }
+        return {rule, QStringLiteral("%1 drops its -ik").arg(shown),
                 QStringLiteral("-ik is the ending of the present tense for 'he or she', not part of the stem, so it "
-                               "comes off before the infinitive ending.%1")
-                        .arg(kind == VerbKind::Irregular
-                                 ? QStringLiteral(" %1 also has an irregular infinitive.").arg(word)
-                                 : QString())
-                    + compareVerb(examples)};
+                               "comes off before the infinitive ending.")
+                    + also + compareVerb(examples)};
     }
     case Rule::InfinitiveEnding: {
-        auto linkingVerb = [](int other) { return linking(verbKind(other)); };
         if (kind == VerbKind::Plain) {
-            const QList<int> shown = exampleVerbs(index, linkingVerb);
-            return {rule, QStringLiteral("%1 takes no linking vowel").arg(word),
-                    QStringLiteral("Most verbs add -ni straight to the stem. A linking vowel comes before it only "
+            const QList<int> shownVerbs = exampleVerbs(index, linkingVerb);
+            return {rule, QStringLiteral("%1 takes no linking vowel").arg(shown),
+                    QStringLiteral("Most verbs add -ni straight to the stem. A linking vowel comes before it mainly "
                                    "after -\u00EDt and after most stems that end in two different consonants%1.")
-                            .arg(shown.isEmpty() ? QString() : QStringLiteral(", as in ") + verbExample(shown.first()))
+                            .arg(shownVerbs.isEmpty() ? QString()
+                                                      : QStringLiteral(", as in ") + verbExample(shownVerbs.first()))
                         + compareVerb(exampleVerbs(index, sameKind))};
         }
         if (answer == baseOf(word) + QLatin1String("ni"))
-            return {rule, QStringLiteral("%1 takes a linking vowel").arg(word),
+            return {rule, QStringLiteral("%1 takes a linking vowel").arg(shown),
                     QStringLiteral("After -\u00EDt, and after most stems that end in two different consonants, the "
-                                   "infinitive puts a linking vowel before -ni: a after back vowels, e after front "
+                                   "infinitive puts a linking vowel before -ni: %1 after back vowels, %2 after front "
                                    "vowels.")
+                            .arg(quoted(u'a'), quoted(u'e'))
                         + compareVerb(exampleVerbs(index, linkingVerb))};
-        return {rule, QStringLiteral("the vowels of %1 pick a or e").arg(word),
-                QStringLiteral("The linking vowel before -ni follows vowel harmony: a after back vowels (a, \u00E1, o, "
-                               "\u00F3, u, \u00FA), e after front vowels.")
+        return {rule, QStringLiteral("the vowels of %1 pick %2 or %3").arg(shown, quoted(u'a'), quoted(u'e')),
+                QStringLiteral("The linking vowel before -ni follows vowel harmony: %1 after back vowels (%2), %3 "
+                               "after front vowels.")
+                        .arg(quoted(u'a'),
+                             QStringList{quoted(u'a'), quoted(u'\u00E1'), quoted(u'o'), quoted(u'\u00F3'),
+                                         quoted(u'u'), quoted(u'\u00FA')}
+                                 .join(QStringLiteral(", ")),
+                             quoted(u'e'))
                     + compareVerb(exampleVerbs(index, linkingVerb))};
     }
-    case Rule::IrregularVerb: {
-        const QList<int> others = exampleVerbs(
-            index, [](int other) { return verbKind(other) == VerbKind::Irregular; }, 2);
-        QStringList shown;
-        for (int other : others)
-            shown.append(verbExample(other));
-        return {rule, QStringLiteral("%1 has an irregular infinitive").arg(word),
+    case Rule::IrregularVerb:
+        return {rule, QStringLiteral("%1 has an irregular infinitive").arg(shown),
                 QStringLiteral("%1 does not simply add -ni to its stem: its infinitive is irregular and has to be "
                                "learnt.")
-                        .arg(word)
-                    + (shown.isEmpty()
-                           ? QString()
-                           : QStringLiteral(" Other verbs like it: %1.").arg(shown.join(QStringLiteral(", "))))};
-    }
+                        .arg(shown)
+                    + otherIrregulars(index, 2)};
+    case Rule::StemChange:
+        return {rule, QStringLiteral("%1 gets back a vowel of its stem before -ni").arg(shown),
+                QStringLiteral("The stem of %1 has a vowel before its last consonant that drops before an ending "
+                               "that begins with a vowel, such as -ik, and stays before one that begins with a "
+                               "consonant, such as -ni.")
+                    .arg(shown)};
     default:
         break;
     }
@@ -770,6 +977,11 @@ QList<NearMiss> verbNearMisses(int index)
     for (const VerbSlip& slip : verbSlips(index))
         nearMisses.append({slip.rule, slip.answer});
     return nearMisses;
+}
+
+QString irregularPattern(int index)
+{
+    return patternOf(index);
 }
 
 std::optional<Diagnosis> diagnoseVerb(int index, const QString& answer)

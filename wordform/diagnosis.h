@@ -16,8 +16,12 @@
 //
 // Verbs (verb v, infinitive f, base b = v without a final "ik"): No ending
 // (v itself), -ik verb (v + "ni"), Infinitive ending (where f is b + "ni",
-// "ani" or "eni": b + one of the other two), Irregular verb (where f is none
-// of those: b + "ni").
+// "ani" or "eni": b + one of the other two), Stem change (where f is b with
+// a vowel put back into its last syllable, + "ni": dohányzik, dohányozni;
+// b + "ni"), Irregular verb (where f is none of those: b + "ni").
+//
+// Every text shows its Hungarian words and letters as quoted() makes them
+// ("kert", "a"); endings keep their hyphen (-om).
 namespace brelo::wordform {
 
 // The near-misses of the noun at index for person 1, 2 or 3; empty outside
@@ -31,6 +35,12 @@ std::optional<Diagnosis> diagnoseNoun(int index, int person, const QString& answ
 
 // The near-misses of the verb at index; empty outside the table.
 QList<NearMiss> verbNearMisses(int index);
+
+// The pattern that the irregular infinitive of the verb at index follows:
+// one key for eszik, iszik, vesz and visz (enni, inni, venni, vinni), which
+// share it, the verb itself for an irregular verb of a pattern of its own
+// (megy, van, fekszik); empty for a verb that is not irregular.
+QString irregularPattern(int index);
 
 // The rule that `answer` breaks for the verb item, when it is one rule.
 std::optional<Diagnosis> diagnoseVerb(int index, const QString& answer);

@@ -120,8 +120,36 @@ constexpr Alternative alternatives[] = {
     {15, 1, u"fotelom", u"fotelem"},
     {15, 2, u"fotelod", u"foteled"},
     {15, 3, u"fotelja", u"fotelje"},
+    {48, 3, u"ajtaja", u"ajtója"}, // both forms are standard Hungarian
     {81, 3, u"virágja", u"virága"},
     {101, 3, u"pulóvere", u"pulóverje"},
+};
+
+// The nouns that are compounds of two words, cut into them. In a compound
+// the last part decides the vowels of the endings (mosó + gép → mosógépem),
+// whatever the vowels of the first part. "étvágy" and "étterem" are left
+// out: their first part is no longer a word of its own.
+struct Compound {
+    int index;
+    const char16_t* first;
+    const char16_t* last;
+};
+
+constexpr Compound compounds[] = {
+    {45, u"evő", u"eszköz"},    // evőeszköz
+    {51, u"barát", u"nő"},      // barátnő
+    {52, u"tanár", u"nő"},      // tanárnő
+    {53, u"elő", u"szoba"},     // előszoba
+    {67, u"fog", u"orvos"},     // fogorvos
+    {68, u"író", u"asztal"},    // íróasztal
+    {85, u"könyv", u"tár"},     // könyvtár
+    {88, u"szín", u"ház"},      // színház
+    {90, u"fürdő", u"kád"},     // fürdőkád
+    {103, u"gáz", u"tűzhely"},  // gáztűzhely
+    {104, u"mosó", u"gép"},     // mosógép
+    {109, u"sí", u"léc"},       // síléc
+    {136, u"titkár", u"nő"},    // titkárnő
+    {146, u"magyar", u"óra"},   // magyaróra
 };
 
 bool inRange(int index)
@@ -222,6 +250,15 @@ Possessive buildPossessive(int index, int person)
     form.chosenSuffix = triple.forPerson(person);
     form.expectedAnswer = form.stem + form.chosenSuffix;
     return form;
+}
+
+QStringList compoundParts(int index)
+{
+    for (const Compound& compound : compounds) {
+        if (compound.index == index)
+            return {text(compound.first), text(compound.last)};
+    }
+    return {};
 }
 
 QStringList acceptedForms(int index, int person)

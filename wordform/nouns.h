@@ -4,8 +4,8 @@
 #include <QStringList>
 
 // The nouns of the possessive drill and everything the drill knows about
-// them. A noun's suffix class, its stem change and its second accepted forms
-// are looked up by its index; the only thing derived from the letters of a
+// them. A noun's suffix class, its stem change, its second accepted forms
+// and the parts of a compound are looked up by its index; the only thing derived from the letters of a
 // noun is the lengthening of a final "a" or "e" before a suffix.
 namespace brelo::wordform {
 
@@ -53,6 +53,11 @@ struct Possessive {
 
 // The whole possessive form of the noun at index for person 1, 2 or 3.
 Possessive buildPossessive(int index, int person);
+
+// The two words a compound noun is made of, the first and the last, or
+// nothing for a noun that is not a compound. The last part decides the
+// vowels of the compound's endings.
+QStringList compoundParts(int index);
 
 // The answers that count as right: the expected answer first, followed by
 // the second form for the few nouns that have one.
