@@ -5,6 +5,7 @@
 #include "app/fonts.h"
 #include "app/placement.h"
 #include "app/program.h"
+#include "input/answerbox.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -116,6 +117,25 @@ void DrillWindow::setProgress(int value, int maximum)
         statusProgress_->setRange(0, maximum);
         statusProgress_->setValue(value);
     }
+}
+
+QString DrillWindow::cutAtBoundNote()
+{
+    return QStringLiteral("Only the first %1 characters were kept.").arg(AnswerBox::maximumLength);
+}
+
+void DrillWindow::watchAnswerBox(AnswerBox* box)
+{
+    // First, so that a long line cut with "…" still shows it.
+    connect(box, &AnswerBox::cutAtBound, this, [this] {
+        const QString note = cutAtBoundNote();
+        const QString text = statusLine_->text();
+        if (text.startsWith(note))
+            return;
+        const QString dot = QStringLiteral(" \u00B7 ");
+        const QString full = statusLine_->accessibleDescription();
+        setStatus(text.isEmpty() ? note : note + dot + text, full.isEmpty() ? note : note + dot + full);
+    });
 }
 
 void DrillWindow::beginLoad()

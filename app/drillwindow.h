@@ -9,6 +9,8 @@ class QProgressBar;
 
 namespace brelo {
 
+class AnswerBox;
+
 // What the two drill windows share: the "&Options" menu with "On&Top"
 // (disabled on native Wayland, where it cannot work), the first steps of
 // their load, and the status line under the client area that tells how far
@@ -23,6 +25,10 @@ public:
     QAction* onTopItem() const { return mnuOntop_; }
     QLabel* statusLine() const { return statusLine_; }
     QProgressBar* statusProgress() const { return statusProgress_; }
+
+    // The sentence the status line adds when a box of the window has cut a
+    // text at its bound.
+    static QString cutAtBoundNote();
 
 protected:
     // Centres the window, puts it on top (checking "On&Top") where the
@@ -44,6 +50,9 @@ protected:
     void setAnsweredStatus(const QString& meaning, const QString& text, const QString& full = QString());
     // The progress bar beside the status text; hidden while `maximum` is 0.
     void setProgress(int value, int maximum);
+    // When `box` cuts a text at its bound, the status line says so before
+    // what it shows, once until the window next sets it.
+    void watchAnswerBox(AnswerBox* box);
 
     // Milliseconds on a steady clock, for timing runs.
     static qint64 now();

@@ -6,9 +6,9 @@
 #include "app/feedback.h"
 #include "app/hatter.h"
 #include "app/placement.h"
+#include "app/sobre.h"
 #include "progress/progresshistory.h"
 #include "progress/progressmodule.h"
-#include "app/sobre.h"
 #include "resources/pictures.h"
 #include "rewrite/b09d4.h"
 #include "wordform/b09d1.h"
@@ -174,7 +174,7 @@ QWidget* Program::showHistory()
     QString why;
     ProgressModule* module = progressModule(&why);
     if (!module) {
-        tellRecordProblem(RecordKeeper::cannotSaveText(why));
+        tellRecordProblem(RecordKeeper::cannotSaveText(why, QStringLiteral("Install the program again.")));
         return nullptr;
     }
     ProgressHistory shown = buildHistory(records_.runs(), records_.missedMost(historyMissedItems));

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/shared.h"
 #include "progress/learningrecord.h"
 #include "progress/recordkeeper.h"
-#include "app/shared.h"
 #include "rewrite/story.h"
 #include "wordform/wordformstate.h"
 

@@ -78,12 +78,16 @@ Sobre::Sobre(Program& program)
         images_[frame + 2] = holder;
     }
 
+    // The lesson's own intervals: a coarse timer, Qt's default, may fire up
+    // to 5 % early, and the chooser would come at 760 ms.
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setTimerType(Qt::PreciseTimer);
     timer1_->setInterval(800);
     connect(timer1_, &QTimer::timeout, this, &Sobre::onTimer1);
     timer2_ = new QTimer(this);
     timer2_->setObjectName(QStringLiteral("Timer2"));
+    timer2_->setTimerType(Qt::PreciseTimer);
     timer2_->setInterval(700);
     connect(timer2_, &QTimer::timeout, this, &Sobre::onTimer2);
 }

@@ -17,9 +17,10 @@
 //                     the status line painted with its diagnosis, and the
 //                     diagnosis itself timed alone; then the redraw attempts
 //                     of N more extended 1a runs
-//   --history N       headless: the history window opened N times from the
-//                     chooser's menu, each time timed from the click to the
-//                     window's first paint (needs --record)
+//   --history N       headless: the record opened and checked, then the
+//                     history window opened N times from the chooser's menu,
+//                     each time timed from the click to the window's first
+//                     paint (needs --record)
 //   --review-menu N   headless: the chooser's "&Progress" menu opened N times
 //                     with the record open, each time timed from the popup
 //                     to the menu's first paint with its review counts made
@@ -112,10 +113,10 @@ struct Step {
 
 // How long the splash window's Timer1 really waited, from the end of the
 // start-up call (the timer starts at the end of the splash window's load) to
-// its timeout. Qt fires a coarse timer up to 5 % early or late, aligned to
-// its own clock, so the chooser's figure subtracts this wait, not a fixed
-// 800 ms. It is printed for brelo_bench as "splash_wait_ms" (stdout is
-// flushed at the exit).
+// its timeout: a precise timer, which should keep to the millisecond, but is
+// late by as much as the program keeps the event loop busy. The chooser's
+// figure subtracts this wait, not a fixed 800 ms. It is printed for
+// brelo_bench as "splash_wait_ms" (stdout is flushed at the exit).
 class SplashWait : public QObject {
 public:
     // Called right after start-up, while the timer runs.
@@ -471,8 +472,20 @@ void history(int count)
 {
     Run run;
     toChooser(run);
+    // Opening the record: its part on the user-interface thread, then the
+    // check of the whole file for damage on a thread of its own, waited for
+    // so that it does not share the machine with the openings of the window.
+    const Clock::time_point opening = Clock::now();
     if (!run.program.records().ensureOpen())
         fail("the learning record cannot be opened");
+    const Clock::time_point opened = Clock::now();
+    while (run.program.records().checking()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (Clock::now() > opened + std::chrono::seconds(60))
+            fail("the check of the learning record never ended");
+    }
+    std::printf("history.open_ms %.3f\n", std::chrono::duration<double, std::milli>(opened - opening).count());
+    std::printf("history.check_ms %.3f\n", std::chrono::duration<double, std::milli>(Clock::now() - opened).count());
     FirstPaint watch;
     qApp->installEventFilter(&watch);
     QAction* item = run.program.alap()->historyItem();

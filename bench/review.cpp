@@ -1,5 +1,5 @@
 // The benchmark of the review schedule: brelo_bench_review [--days N]
-// [--record FILE]. Prints "key value" lines for brelo_bench.
+// [--record FILE [--rounds N]]. Prints "key value" lines for brelo_bench.
 //
 // The quality of the schedule, with a simulated learner that is not the
 // schedule's memory model: every item has a true half-life h in days, and
@@ -30,7 +30,8 @@
 // the days after day 0.
 //
 // With --record FILE the cost of the memory states: every answer of the
-// record read in the order written and folded into the schedule, five times,
+// record read in the order written and folded into the schedule, N times
+// (default 5),
 // on all the processors the program would have (brelo_bench keeps its
 // children on one).
 
@@ -227,7 +228,7 @@ void simulation(int days)
     printOutcome("doubling", simulate(Rule::Schedule, days, Growth::Doubled));
 }
 
-void stateCost(const QString& file)
+void stateCost(const QString& file, int rounds)
 {
     cpu_set_t all;
     CPU_ZERO(&all);
@@ -238,7 +239,7 @@ void stateCost(const QString& file)
     std::vector<double> times, readTimes;
     std::size_t answers = 0;
     qsizetype items = 0;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
         int code = 0;
@@ -269,17 +270,20 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     int days = 60;
+    int rounds = 5;
     QString record;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--days") == 0 && i + 1 < argc)
             days = std::max(2, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc)
             record = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
         else
-            fail("usage: brelo_bench_review [--days N] [--record FILE]");
+            fail("usage: brelo_bench_review [--days N] [--record FILE [--rounds N]]");
     }
     simulation(days);
     if (!record.isEmpty())
-        stateCost(record);
+        stateCost(record, rounds);
     return 0;
 }

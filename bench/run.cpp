@@ -1,7 +1,9 @@
-// The benchmark command. It builds nothing: it runs brelo_bench_bare and
-// brelo_bench_driver (found beside itself) as child processes, many times
-// each and alternating so that they share the machine's noise, and prints a
-// table of medians and ratios (each ratio the median of the rounds' ratios):
+// The benchmark command. It builds nothing (building its target builds the
+// programs it runs): it runs brelo_bench_bare, brelo_bench_driver and
+// brelo_bench_history_data (found beside itself) as child processes, many
+// times each and alternating so that they share the machine's noise, and
+// prints a table of medians and ratios (each ratio the median of the rounds'
+// ratios):
 //
 //   start-up   process start to the window shown: the child's whole life,
 //              which ends at the window's first paint; the chooser run
@@ -16,12 +18,14 @@
 //              the diagnosis of those wrong answers takes alone; then the
 //              runs answered right once more with the learning record turned
 //              on (every answer written)
-//   history    the history window opened from the chooser with a generated
-//              record of 10,000 runs (brelo_bench_history_data)
+//   history    a generated record of 10,000 runs (brelo_bench_history_data)
+//              opened, its part on the user-interface thread and its check
+//              for damage apart, then the history window opened from the
+//              chooser
 //   review     the review schedule with a simulated learner over 60 days,
 //              against reviewing everything every day and against the rule
-//              "latest run had a miss"; and the memory states of every item
-//              of the generated record worked out from all its answers
+//              "latest run had a miss"; the memory states of every item of
+//              the generated record worked out from all its answers
 //              (brelo_bench_review); the chooser's Progress menu opened
 //              with that record, its review counts made anew
 //
@@ -29,7 +33,9 @@
 // turned on in a temporary folder.
 //
 // Options: --runs N (rounds of the start-up and memory runs, at least 20;
-// default 30); --raw also prints every run's figures.
+// default 30); --raw also prints every run's figures; --short makes a few
+// runs of every kind and judges no target: it only shows that every row
+// still runs to the table (the test command runs it so).
 //
 // The children run with QT_QPA_PLATFORM=offscreen unless the environment sets
 // a platform or has a display (then both on the platform the program would
@@ -55,7 +61,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -267,7 +275,42 @@ struct Row {
     std::string measure;
     std::string value;
     std::string target;
-    std::string verdict; // "ok", "NOT", or empty for a figure without target
+    std::string verdict; // "ok", "NOT", or empty for a figure without target or a short run
+};
+
+// How much a run of the benchmark does: the full run whose figures the
+// README quotes, or the short one of the test command, which only shows that
+// every row runs. A row takes its sizes from here (or from scaled()) and its
+// verdict from verdict(), so that the short run runs it too, cheaply.
+struct Extent {
+    bool brief = false;
+    int rounds = 30;       // of the start-up and memory runs
+    int warmUpRounds = 2;  // before them, not counted
+    int drawRuns = 30;     // seeded extended 1a runs for the redraw count
+    int historyRuns = 10000;
+    int historyOpenings = 11;
+
+    static Extent shortRun()
+    {
+        Extent extent;
+        extent.brief = true;
+        extent.rounds = 3;
+        extent.warmUpRounds = 0;
+        extent.drawRuns = 2;
+        extent.historyRuns = 200;
+        extent.historyOpenings = 2;
+        return extent;
+    }
+
+    int scaled(int full, int inShortRun) const { return brief ? inShortRun : full; }
+    // "ok" or "NOT" against a target; nothing in a short run, whose few runs
+    // say nothing about a target.
+    std::string verdict(bool holds) const
+    {
+        if (brief)
+            return std::string();
+        return holds ? "ok" : "NOT";
+    }
 };
 
 void printTable(const std::vector<Row>& rows)
@@ -295,24 +338,25 @@ std::string percent(double share)
 }
 
 // The review schedule's rows: the simulated learner's figures and the cost
-// of the memory states.
-void addReviewRows(std::vector<Row>& rows, const std::map<std::string, double>& review)
+// of the memory states of the generated record of `runs` runs.
+void addReviewRows(std::vector<Row>& rows, const std::map<std::string, double>& review, const std::string& runs,
+                   const std::function<std::string(bool)>& verdict)
 {
     const double target = figure(review, "review.target");
     const std::string learner = "simulated learner, " + fixed(figure(review, "review.items"), 0) + " items, " +
                                 fixed(figure(review, "review.days"), 0) + " days";
     const double recalled = figure(review, "review.schedule.recalled_share");
     rows.push_back({"review schedule, " + learner + ": reviewed items recalled", percent(recalled),
-                    percent(target) + " +/- 5 points", std::fabs(recalled - target) <= 0.05 ? "ok" : "NOT"});
+                    percent(target) + " +/- 5 points", verdict(std::fabs(recalled - target) <= 0.05)});
     const double reviews = figure(review, "review.schedule.reviews");
     const double everything = figure(review, "review.everything.reviews");
     rows.push_back({"  its reviews after day 0 (everything every day: " + fixed(everything, 0) + ")",
                     fixed(reviews, 0) + " = " + percent(reviews / everything), "<= 25 %",
-                    reviews <= 0.25 * everything ? "ok" : "NOT"});
+                    verdict(reviews <= 0.25 * everything)});
     const double missed = figure(review, "review.missed.reviews");
     rows.push_back({"  the rule \"latest run had a miss\" for the same recall (whole lesson every " +
                         fixed(figure(review, "review.missed.whole_lesson_every"), 0) + " days)",
-                    fixed(missed, 0) + " reviews", "more than " + fixed(reviews, 0), missed > reviews ? "ok" : "NOT"});
+                    fixed(missed, 0) + " reviews", "more than " + fixed(reviews, 0), verdict(missed > reviews)});
     rows.push_back({"  learner's recall, mean of the days: schedule / everything / that rule",
                     percent(figure(review, "review.schedule.learner_recall")) + " / " +
                         percent(figure(review, "review.everything.learner_recall")) + " / " +
@@ -321,9 +365,9 @@ void addReviewRows(std::vector<Row>& rows, const std::map<std::string, double>& 
     rows.push_back({"  a learner whose memory only doubles at a recall: reviewed items recalled",
                     percent(figure(review, "review.doubling.recalled_share")), "", ""});
     const std::string states = "memory states of every item from " + fixed(figure(review, "states.answers"), 0) +
-                               " answers (10,000 runs)";
+                               " answers (" + runs + " runs)";
     const double statesMedian = figure(review, "states.median_ms");
-    rows.push_back({states + ": median", fixed(statesMedian, 1) + " ms", "< 200 ms", statesMedian < 200 ? "ok" : "NOT"});
+    rows.push_back({states + ": median", fixed(statesMedian, 1) + " ms", "< 200 ms", verdict(statesMedian < 200)});
     rows.push_back({states + ": worst", fixed(figure(review, "states.worst_ms"), 1) + " ms", "", ""});
 }
 
@@ -331,20 +375,28 @@ void addReviewRows(std::vector<Row>& rows, const std::map<std::string, double>& 
 
 int main(int argc, char* argv[])
 {
-    int rounds = 30;
+    Extent extent;
+    std::optional<int> rounds;
     bool raw = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             rounds = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--raw") == 0) {
             raw = true;
+        } else if (std::strcmp(argv[i], "--short") == 0) {
+            extent = Extent::shortRun();
         } else {
-            std::fprintf(stderr, "usage: brelo_bench [--runs N] [--raw]   (N >= 20)\n");
+            std::fprintf(stderr, "usage: brelo_bench [--runs N] [--raw] [--short]   (N >= 20)\n");
             return 64;
         }
     }
-    if (rounds < 20)
-        fail("--runs must be at least 20");
+    if (rounds) {
+        if (extent.brief)
+            fail("--runs and --short do not go together");
+        if (*rounds < 20)
+            fail("--runs must be at least 20");
+        extent.rounds = *rounds;
+    }
 
     const std::string folder = ownFolder();
     const std::string bare = folder + "/brelo_bench_bare";
@@ -353,8 +405,7 @@ int main(int argc, char* argv[])
     const std::string review = folder + "/brelo_bench_review";
     for (const std::string& program : {bare, driver, historyData, review}) {
         if (access(program.c_str(), X_OK) != 0)
-            fail(program + " is missing: build the targets brelo_bench_bare, brelo_bench_driver, "
-                           "brelo_bench_history_data and brelo_bench_review");
+            fail(program + " is missing: build the target brelo_bench, which builds every program it runs");
     }
     const RecordFolder startRecord;
 
@@ -382,7 +433,9 @@ int main(int argc, char* argv[])
     platform = std::getenv("QT_QPA_PLATFORM");
     std::printf("%s\n", machine().c_str());
     std::printf("Qt platform of the start-up and memory runs: %s; %d rounds on processor %d\n",
-                platform && *platform ? platform : "the desktop's", rounds, processor);
+                platform && *platform ? platform : "the desktop's", extent.rounds, processor);
+    if (extent.brief)
+        std::printf("Short run: a few runs of each kind, no target judged (scripts/bench for the figures)\n");
     std::fflush(stdout);
 
     // The kinds of run, alternated; each round starts one further along so
@@ -403,9 +456,10 @@ int main(int argc, char* argv[])
     // Each chooser run's life less its timer's wait, by kind.
     std::map<std::size_t, std::vector<double>> chooserWork;
     Capture output;
-    for (int round = -2; round < rounds; ++round) { // two rounds to warm the caches, not counted
+    // The first rounds warm the caches and are not counted.
+    for (int round = -extent.warmUpRounds; round < extent.rounds; ++round) {
         for (std::size_t k = 0; k < kinds.size(); ++k) {
-            const std::size_t kind = (k + std::size_t(round + 2)) % kinds.size();
+            const std::size_t kind = (k + std::size_t(round + extent.warmUpRounds)) % kinds.size();
             const bool chooser = kind == chooserKind || kind == recordedChooserKind;
             const Outcome outcome = runChild(kinds[kind], chooser ? output.fresh() : -1);
             if (round < 0)
@@ -434,7 +488,8 @@ int main(int argc, char* argv[])
 
     if (raw) {
         // Every counted run, in the order of the rounds.
-        const char* names[] = {"bare", "splash", "chooser", "all-windows"};
+        const char* names[] = {"bare", "splash", "chooser", "all-windows", "rec. splash", "rec. chooser"};
+        static_assert(std::size(names) == 6);
         for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
             std::printf("%-12s ms: ", names[kind]);
             for (const Outcome& o : outcomes[kind])
@@ -476,25 +531,27 @@ int main(int argc, char* argv[])
     const double recordedSplashRatio = median(recordedSplashRatios);
     const double recordedChooserRatio = median(recordedChooserRatios);
 
-    const std::map<std::string, double> latency = driverFigures({driver, "--latency"});
+    const std::map<std::string, double> latency =
+        driverFigures({driver, "--latency", "--draw-runs", std::to_string(extent.drawRuns)});
     const RecordFolder latencyRecord;
     const std::map<std::string, double> recordedLatency =
         driverFigures({driver, "--latency", "--draw-runs", "0", "--record", latencyRecord.path()});
     const RecordFolder historyRecord;
-    constexpr int historyRuns = 10000;
-    runChild({historyData, historyRecord.file(), std::to_string(historyRuns)});
-    const std::map<std::string, double> history =
-        driverFigures({driver, "--history", "11", "--record", historyRecord.path()});
-    const std::map<std::string, double> reviewFigures = driverFigures({review, "--record", historyRecord.file()});
-    const std::map<std::string, double> menu =
-        driverFigures({driver, "--review-menu", "21", "--record", historyRecord.path()});
+    runChild({historyData, historyRecord.file(), std::to_string(extent.historyRuns)});
+    const std::map<std::string, double> history = driverFigures(
+        {driver, "--history", std::to_string(extent.historyOpenings), "--record", historyRecord.path()});
+    const std::map<std::string, double> reviewFigures = driverFigures(
+        {review, "--rounds", std::to_string(extent.scaled(5, 1)), "--record", historyRecord.file()});
+    const std::map<std::string, double> menu = driverFigures(
+        {driver, "--review-menu", std::to_string(extent.scaled(21, 2)), "--record", historyRecord.path()});
 
-    auto verdict = [](bool holds) { return std::string(holds ? "ok" : "NOT"); };
+    auto verdict = [&extent](bool holds) { return extent.verdict(holds); };
     std::vector<Row> rows;
     rows.push_back({"start-up: bare window shown", fixed(bareTime, 1) + " ms", "", ""});
     rows.push_back({"start-up: splash shown", fixed(splashTime, 1) + " ms", "", ""});
     rows.push_back({"start-up: chooser shown - 800 ms", fixed(chooserLessNominal, 1) + " ms", "", ""});
-    rows.push_back({"splash timer's real wait (800 ms set)", fixed(splashWait, 1) + " ms", "", ""});
+    rows.push_back({"splash timer's real wait (800 ms set)", fixed(splashWait, 1) + " ms", "800 +/- 10 ms",
+                    verdict(std::fabs(splashWait - 800.0) <= 10.0)});
     rows.push_back({"start-up: chooser shown - that wait", fixed(chooserTime, 1) + " ms", "", ""});
     rows.push_back({"start-up ratio: splash / bare", fixed(splashRatio, 2), "<= 1.15", verdict(splashRatio <= 1.15)});
     rows.push_back(
@@ -542,10 +599,15 @@ int main(int argc, char* argv[])
     rows.push_back({historyName + ": median", fixed(historyMedian, 1) + " ms", "< 300 ms",
                     verdict(historyMedian < 300.0)});
     rows.push_back({historyName + ": worst", fixed(figure(history, "history.worst_ms"), 1) + " ms", "", ""});
-    addReviewRows(rows, reviewFigures);
+    const double recordOpening = figure(history, "history.open_ms");
+    rows.push_back({"record of " + fixed(figure(history, "history.runs"), 0) + " runs opened: user-interface thread",
+                    fixed(recordOpening, 1) + " ms", "< 16 ms", verdict(recordOpening < 16.0)});
+    rows.push_back({"  then its check for damage, on a thread of its own",
+                    fixed(figure(history, "history.check_ms"), 1) + " ms", "", ""});
+    addReviewRows(rows, reviewFigures, fixed(figure(history, "history.runs"), 0), verdict);
     const double menuMedian = figure(menu, "menu.median_ms");
-    const std::string menuName = "Progress menu with the review counts, 10,000 runs (" +
-                                 fixed(figure(menu, "menu.openings"), 0) + " openings)";
+    const std::string menuName = "Progress menu with the review counts, " + fixed(figure(history, "history.runs"), 0) +
+                                 " runs (" + fixed(figure(menu, "menu.openings"), 0) + " openings)";
     rows.push_back({menuName + ": median", fixed(menuMedian, 1) + " ms", "< 50 ms", verdict(menuMedian < 50.0)});
     rows.push_back({menuName + ": worst", fixed(figure(menu, "menu.worst_ms"), 1) + " ms", "", ""});
     const double expected = figure(latency, "draws.1a.expected");

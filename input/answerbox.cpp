@@ -11,6 +11,10 @@ namespace brelo {
 AnswerBox::AnswerBox(QWidget* parent)
     : QLineEdit(parent)
 {
+    setMaxLength(maximumLength);
+    // Without a validator or an input mask, the box rejects input only for
+    // its length.
+    connect(this, &QLineEdit::inputRejected, this, &AnswerBox::cutAtBound);
 }
 
 void AnswerBox::keyPressEvent(QKeyEvent* event)

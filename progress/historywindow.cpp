@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -119,8 +120,12 @@ QChart* makeChart(const ProgressHistory& history)
         chart->addSeries(series);
         series->attachAxis(time);
         series->attachAxis(share);
-        first = first == 0 ? qint64(line.first().x()) : std::min(first, qint64(line.first().x()));
-        last = std::max(last, qint64(line.last().x()));
+        // The runs are in the order they were recorded; a clock put back
+        // makes that another order than their times.
+        for (const QPointF& point : line) {
+            first = first == 0 ? qint64(point.x()) : std::min(first, qint64(point.x()));
+            last = std::max(last, qint64(point.x()));
+        }
     }
     if (first == 0)
         first = last = QDateTime::currentMSecsSinceEpoch();
@@ -192,7 +197,7 @@ QString HistoryWindow::title()
 }
 
 HistoryWindow::HistoryWindow(const ProgressHistory& history, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("history"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -245,10 +250,17 @@ HistoryWindow::HistoryWindow(const ProgressHistory& history, QWidget* parent)
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
+    auto* content = new QWidget(this);
+    setCentralWidget(content);
+    auto* layout = new QVBoxLayout(content);
+    // The margins of a window's own layout, not of a child's.
+    layout->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, this),
+                               style()->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, this),
+                               style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, this),
+                               style()->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, this));
     auto* charts = new QHBoxLayout;
     charts->addWidget(chart_, 3);
     charts->addWidget(forecast_, 2);
-    auto* layout = new QVBoxLayout(this);
     layout->addLayout(charts, 3);
     layout->addWidget(heading(QStringLiteral("&Runs, newest first"), runs_, this));
     layout->addWidget(runs_, 2);

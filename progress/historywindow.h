@@ -2,7 +2,7 @@
 
 #include "progress/progresshistory.h"
 
-#include <QWidget>
+#include <QMainWindow>
 
 class QTableView;
 class QListWidget;
@@ -15,8 +15,10 @@ namespace brelo {
 // The history of the learning record: a line chart of the share of answers
 // right at the first attempt, one line per exercise over time, beside it the
 // bars of the items falling due on each of the next days, the table of every
-// run (newest first) and the items missed most over all runs.
-class HistoryWindow : public QWidget {
+// run (newest first) and the items missed most over all runs. A main window,
+// as the program's other windows are, so that screen readers meet it as a
+// window (a plain widget is a "filler" to them).
+class HistoryWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit HistoryWindow(const ProgressHistory& history, QWidget* parent = nullptr);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // The learning record: what a learner answered over many runs of the
 // program, kept only when the learner asks for it. This header is the
 // contract between the program and the part that stores the record (an
@@ -30,10 +32,25 @@ inline size_t qHash(const RecordItem& item, size_t seed = 0)
     return qHashMulti(seed, static_cast<int>(item.kind), item.index, item.person);
 }
 
+// The items of one kind that the drills have: indexes 0 to count - 1, each
+// with a person from firstPerson to lastPerson. A record may hold others (one
+// written by a later version with more words, or a damaged row); they stay
+// in the file as they are but are never offered.
+struct ItemRange {
+    int count = 0;
+    int firstPerson = 0;
+    int lastPerson = 0;
+
+    bool contains(const RecordItem& item) const
+    {
+        return item.index >= 0 && item.index < count && item.person >= firstPerson && item.person <= lastPerson;
+    }
+};
+
 // The start of a run of one exercise.
 struct RunStart {
     QString exercise; // "1a", "1b", "1c", "1a-c", "2" or "4"
-    QString variant;  // "standard", "extended" or "practice"
+    QString variant;  // "standard", "extended", "practice" or "review"
     qint64 startedAt = 0; // milliseconds since the epoch, UTC
 };
 
@@ -99,8 +116,9 @@ public:
     // What went wrong with the last call, in the terms the learner is told.
     enum class Problem {
         None,
-        CannotSave, // the folder cannot be written, the disk is full, ...
-        Unreadable, // the file is not a record this program can read
+        CannotSave, // the folder cannot be written, the disk is full, the file is a link, ...
+        Unreadable, // the file is damaged or is not a record this program can read
+        Busy,       // another program holds the file's write lock; trying again later may succeed
     };
 
     struct Opened {
@@ -112,39 +130,56 @@ public:
 
     virtual ~LearningRecord() = default;
 
-    // Opens the record, creating it (and its folder) when there is none. A
-    // file that is not a record this program can read (garbage, another
-    // schema, a newer version) is moved aside and a new record started.
+    // Opens the record, creating it (and its folder) when there is none;
+    // safe against another copy of the program doing the same at the same
+    // moment. A file that is not a record this program can read (garbage,
+    // another schema, a newer version) is moved aside and a new record
+    // started. A record file that is a symbolic link is neither opened nor
+    // written (CannotSave).
     virtual Opened open() = 0;
     // Moves the open file aside and starts a new record, for a file found
-    // damaged while in use.
+    // damaged while in use. When another copy of the program has already
+    // replaced the file, the file now there is opened instead and nothing is
+    // kept aside.
     virtual Opened startAfresh() = 0;
+    // Whether the file at the record's place is no longer the one open: it
+    // was deleted (a Forget in another copy of the program) or replaced.
+    virtual bool fileReplaced() const = 0;
+    // A check of the whole open file for damage (Unreadable when damaged,
+    // None when sound or when it could not be told), to be run on any
+    // thread: it reads through a connection of its own and uses nothing of
+    // this object, which it may outlive.
+    virtual std::function<Problem()> fileCheck() const = 0;
 
     // A new run; its id, or -1 when it could not be written.
     virtual qint64 startRun(const RunStart& run) = 0;
     virtual bool recordAnswer(qint64 run, const CheckedAnswer& answer) = 0;
     virtual bool finishRun(qint64 run, qint64 endedAt) = 0;
 
-    // The items of one kind whose latest run had at least one wrong answer
-    // to them, by index and person.
-    virtual QList<RecordItem> dueItems(ItemKind kind) = 0;
-    virtual int dueCount(ItemKind kind) = 0;
+    // The items of one kind within `offered` whose latest run had at least
+    // one wrong answer to them, by index and person.
+    virtual QList<RecordItem> dueItems(ItemKind kind, const ItemRange& offered) = 0;
+    virtual int dueCount(ItemKind kind, const ItemRange& offered) = 0;
     // The memory state of every item that has been answered.
     virtual QList<StoredMemory> memories() = 0;
     // The target recall of the review schedule, which decides what was due
-    // when a run asked it (0.8 to 0.95).
+    // when a run asked it (0.8 to 0.95); to be set before the record opens.
     virtual void setTargetRecall(double target) = 0;
-    // Every run, oldest first.
+    // Every run, in the order they were recorded.
     virtual QList<RecordedRun> runs() = 0;
-    // The items with most wrong answers over all runs, most first.
+    // The items with most wrong answers over all runs, most first; all of
+    // them when `limit` is negative.
     virtual QList<MissedItem> missedMost(int limit) = 0;
 
     // Deletes the stored record; the next write starts a new one.
     virtual bool forget() = 0;
 
     virtual Problem problem() const = 0;
-    // What went wrong, in plain words ("the disk is full").
+    // What went wrong, in plain words ("the disk is full"); the database's
+    // own message goes to standard error, never here.
     virtual QString problemText() const = 0;
+    // What the learner can do about it ("Free some space on the disk.").
+    virtual QString problemRemedy() const = 0;
 };
 
 } // namespace brelo

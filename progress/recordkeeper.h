@@ -3,11 +3,16 @@
 #include "progress/learningrecord.h"
 #include "progress/reviewschedule.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+class QThread;
 
 namespace brelo {
 
@@ -27,9 +32,19 @@ struct RecordPlace {
 // Keeps the learning record when the learner asks for it ("&Remember my
 // progress"), and nothing at all otherwise: while it is off nothing is
 // written anywhere. The record is opened when it is first needed, never
-// during start-up. What goes wrong is told to the learner in plain words,
-// through problem(), once: a record that cannot be read (kept aside, a new
-// one started), or progress that cannot be saved now (the drills go on).
+// during start-up, and then checked for damage on a thread of its own.
+//
+// Every write (a run's start, an answer, a run's end) is queued and written
+// at once; one that fails stays queued and is written with the next one, so
+// that a busy, full or unwritable file loses nothing while the program runs,
+// and an answer that meets a damaged file goes into the new record. Before
+// each use the keeper makes sure the file is still the one it opened: after
+// a Forget (or a new record) in another copy of the program it goes on in
+// the new file and tells changed().
+//
+// What goes wrong is told to the learner in plain words, through problem():
+// a record that cannot be read (kept aside, a new one started), or progress
+// that cannot be saved now (the drills go on), once.
 class RecordKeeper : public QObject {
     Q_OBJECT
 public:
@@ -56,16 +71,23 @@ public:
     // opened.
     bool ensureOpen();
     bool isOpen() const { return record_ != nullptr; }
+    // Whether the check of the file opened last has not answered yet.
+    bool checking() const { return check_ != nullptr; }
 
-    // Items whose latest run had a wrong answer to them (0 and empty while
-    // the record is not open).
+    // Items whose latest run had a wrong answer to them, among those the
+    // drills have (0 and empty while the record is not open).
     int dueCount(ItemKind kind);
     QList<RecordItem> dueItems(ItemKind kind);
+    QList<RecordedRun> runs();
+    // The items the drills have that were missed most, most first.
+    QList<MissedItem> missedMost(int limit);
+    // The items of one kind that the drills have.
+    static ItemRange offeredItems(ItemKind kind);
 
     // The review schedule. An item is due for review when its predicted
     // recall has fallen below the target recall, or at once after a miss;
-    // items outside the lesson's tables never are. 0 and empty while the
-    // record is not open.
+    // only items the drills have are. 0 and empty while the record is not
+    // open.
     int reviewCount(ItemKind kind);
     // The items of one review run: the most overdue first, at most
     // reviewRunSize.
@@ -73,18 +95,17 @@ public:
     // How many items fall due on each of `days` days, today first (today
     // with those due already).
     QList<int> forecast(int days);
-    // Reads the items' memory states from the record again, as another
-    // copy of the program may have written answers.
-    void reloadSchedule();
+    // The items' memory states are read from the record again when next
+    // needed, as another copy of the program may have recorded answers.
+    void reloadSchedule() { scheduleStale_ = true; }
     static constexpr int reviewRunSize = 30;
 
     // The learner's target recall in percent, remembered in the settings
     // file (90 when the file says nothing); one of targetRecallChoices.
+    // It can be chosen only while the record is kept.
     int targetRecallPercent() const;
     void setTargetRecall(int percent);
     static constexpr int targetRecallChoices[] = {80, 85, 90, 95};
-    QList<RecordedRun> runs();
-    QList<MissedItem> missedMost(int limit);
 
     // Deletes the stored record. Recording goes on if it is on, into a new
     // record.
@@ -98,15 +119,23 @@ public:
     void answerChecked(qint64 run, const RecordItem& item, bool right, bool afterMiss);
     // The run of `run` is complete.
     void runFinished(qint64 run);
+    // How many writes wait for the file to take them.
+    int unwritten() const { return int(unwritten_.size()); }
 
     // Milliseconds since the epoch; the system clock unless a test sets one.
     void setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
     qint64 now() const { return clock_(); }
 
-    // The words the learner is told when a record could not be read, and
-    // when progress cannot be saved.
+    // How long another program may keep the file busy before the learner is
+    // told; until then the answers wait without a word.
+    static constexpr qint64 busyPatienceMs = 10000;
+
+    // The words the learner is told when a record could not be read, when
+    // progress cannot be saved (what happened, what to do about it), and
+    // when the choice to remember cannot be kept.
     static QString unreadableText(const QString& keptAs);
-    static QString cannotSaveText(const QString& reason);
+    static QString cannotSaveText(const QString& what, const QString& remedy);
+    static QString settingsText(const QString& file);
 
 Q_SIGNALS:
     // Something the learner must be told; each kind of trouble is told once.
@@ -116,17 +145,41 @@ Q_SIGNALS:
     void changed();
 
 private:
-    struct ActiveRun {
-        qint64 handle = 0;
-        qint64 id = -1; // in the record; -1 while it could not be written
-        RunStart start;
+    // One write of a run, kept until the record has taken it.
+    struct Write {
+        enum class Kind { Start, Answer, Finish };
+        Kind kind = Kind::Start;
+        qint64 run = 0;  // the handle of the run
+        RunStart start;  // to write the run anew into another file
+        CheckedAnswer answer;
+        qint64 at = 0;   // the end of a run
     };
+    struct FileCheck;
 
-    // After a failed call: a damaged file is set aside and a new record
-    // started; anything else is told as progress that cannot be saved.
-    void handleFailure();
-    void tellCannotSave(const QString& reason);
-    bool writeRun();
+    bool openRecord();
+    // The open record is the file at its place, with the result of its
+    // check taken in; false when none is open.
+    bool current();
+    void startCheck();
+    void takeCheckResult();
+    // The file found damaged is set aside and a new record started, which
+    // is to take what was written since the damaged file was opened.
+    void startAfresh();
+    // Writes what is queued, in order, as far as the record takes it.
+    void flush();
+    bool write(const Write& write);
+    // A read that may find the file damaged or failing.
+    template <class Read>
+    auto read(Read&& read) -> decltype(read(std::declval<LearningRecord&>()));
+    // Tells what went wrong with the last call of `record`, if it is to be
+    // told now.
+    void report(const LearningRecord& record);
+    void tellCannotSave(const QString& what, const QString& remedy);
+    // What the keeper knows of the open file goes: the ids of runs in it,
+    // the writes waiting for its check, the check itself.
+    void leaveOpenFile();
+    // The memory states of the open record, read again after any change.
+    const ReviewSchedule& schedule();
 
     RecordPlace place_;
     RecordFactory factory_;
@@ -135,8 +188,17 @@ private:
     mutable int remembering_ = -1; // -1 until the settings are read
     mutable int targetPercent_ = -1; // -1 until the settings are read
     ReviewSchedule schedule_;
-    ActiveRun active_;
+    bool scheduleStale_ = true;
+    qint64 activeRun_ = 0; // the handle of the run under way, 0 for none
+    RunStart activeStart_;
     qint64 lastHandle_ = 0;
+    QList<Write> unwritten_;   // not yet taken by the record
+    QList<Write> unconfirmed_; // taken by a file whose check has not answered yet
+    QHash<qint64, qint64> runIds_; // run handle → id in the open file
+    std::shared_ptr<FileCheck> check_; // of the open file, while it runs
+    std::vector<QThread*> checkThreads_;
+    qint64 busySince_ = -1;
+    bool flushing_ = false;
     bool toldCannotSave_ = false;
 };
 

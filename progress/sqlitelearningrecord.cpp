@@ -7,29 +7,50 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QVariant>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <iterator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace brelo {
 
 namespace {
 
-// SQLite's result codes that matter here (QSQLITE reports them as the
-// native error code).
+// SQLite's result codes that matter here. QSQLITE reports the extended code
+// as the native error code; its low byte is the primary code.
 constexpr int sqlitePermission = 3;
 constexpr int sqliteBusy = 5;
+constexpr int sqliteLocked = 6;
+constexpr int sqliteNoMemory = 7;
 constexpr int sqliteReadOnly = 8;
 constexpr int sqliteIoError = 10;
 constexpr int sqliteCorrupt = 11;
 constexpr int sqliteFull = 13;
 constexpr int sqliteCannotOpen = 14;
 constexpr int sqliteNotADatabase = 26;
+// A file shorter than its own header or journal says: damage, not a failing disk.
+constexpr int sqliteShortRead = sqliteIoError | (2 << 8);
 
-constexpr int busyTimeoutMs = 5000;
+// How long a write waits for another program's write lock. Two copies of
+// this program hold it for a fraction of a millisecond per answer; a lock
+// held longer is not waited out on the user-interface thread: the keeper
+// keeps the answer and writes it with the next one.
+constexpr int busyTimeoutMs = 250;
+// The check at opening runs on a thread of its own and may wait longer.
+constexpr int checkBusyTimeoutMs = 5000;
+// So may the memory states when they are worked out at opening, which
+// another copy of the program may be doing at the same moment.
+constexpr int memoryBusyTimeoutMs = 5000;
 
 // Up to this many answers missing from the memory states are folded in one
 // by one; beyond, the states are worked out anew from every answer.
@@ -91,21 +112,11 @@ const char* const migrations[] = {
     " missed_in_last_run INTEGER NOT NULL,"
     " PRIMARY KEY (kind, item, person)) WITHOUT ROWID;"
     "CREATE INDEX items_due ON items(kind) WHERE missed_in_last_run = 1;",
-    // 1 → 2: the review schedule's cache, made by memoryCacheTables below;
-    // it is filled from the answers when the record is opened.
-    "",
-};
-static_assert(std::size(migrations) == SqliteLearningRecord::schemaVersion);
-
-// The tables every record of the schema has.
-const QStringList tablesOfTheSchema = {QStringLiteral("answers"), QStringLiteral("items"), QStringLiteral("runs")};
-
-// The cache of the review schedule: every item's memory state, what each
-// run told of it, and which rules and answers the states were worked out
-// from. Worked out again from the answers when any of it is missing or
-// older, so a file that lacks these tables is still a record.
-const char* const memoryCacheTables =
-    "CREATE TABLE IF NOT EXISTS memories ("
+    // 1 → 2: the cache of the review schedule: every item's memory state,
+    // what each run told of it, and which rules and answers the states were
+    // worked out from. Empty here; worked out from the answers when the
+    // record is opened, and anew whenever it is empty or older.
+    "CREATE TABLE memories ("
     " kind TEXT NOT NULL,"
     " item INTEGER NOT NULL,"
     " person INTEGER NOT NULL,"
@@ -115,21 +126,97 @@ const char* const memoryCacheTables =
     " run INTEGER NOT NULL,"
     " lapsed INTEGER NOT NULL,"
     " PRIMARY KEY (kind, item, person)) WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS run_reviews ("
+    "CREATE TABLE run_reviews ("
     " run_id INTEGER PRIMARY KEY,"
     " due INTEGER NOT NULL,"
     " recalled INTEGER NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS memory_cache ("
+    "CREATE TABLE memory_cache ("
     " id INTEGER PRIMARY KEY CHECK (id = 1),"
     " rules INTEGER NOT NULL,"
-    " last_answer INTEGER NOT NULL);";
-const QStringList memoryCacheTableNames = {QStringLiteral("memories"), QStringLiteral("memory_cache"),
-                                           QStringLiteral("run_reviews")};
+    " last_answer INTEGER NOT NULL);",
+};
+static_assert(std::size(migrations) == SqliteLearningRecord::schemaVersion);
 
 QString newConnectionName()
 {
     static QAtomicInteger<int> counter;
     return QStringLiteral("brelo-record-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+// Every table and index of a database with the columns of each table, one
+// text per object, in a fixed order: what tells the program's schema from
+// another one with the same table names.
+const char schemaQuery[] =
+    "SELECT type, name, tbl_name,"
+    " (SELECT group_concat(name || ' ' || type || ' ' || \"notnull\" || ' ' || pk, ', ')"
+    "  FROM (SELECT * FROM pragma_table_info(m.name) ORDER BY cid))"
+    " FROM sqlite_master AS m WHERE name NOT LIKE 'sqlite%' ORDER BY type, name";
+
+bool readObjects(QSqlQuery& query, QStringList* objects)
+{
+    query.setForwardOnly(true);
+    if (!query.exec(QString::fromLatin1(schemaQuery)))
+        return false;
+    while (query.next()) {
+        objects->append(QStringLiteral("%1 %2 on %3: %4")
+                            .arg(query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                                 query.value(3).toString()));
+    }
+    return !query.lastError().isValid();
+}
+
+// The objects that the migrations up to `version` make, from an empty
+// database in memory.
+QStringList expectedObjects(int version)
+{
+    static QMutex mutex;
+    static QHash<int, QStringList> made;
+    const QMutexLocker lock(&mutex);
+    if (const auto known = made.constFind(version); known != made.cend())
+        return *known;
+    const QString name = newConnectionName();
+    QStringList objects;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (db.open()) {
+            for (int step = 0; step < version; ++step) {
+                for (const QString& statement :
+                     QString::fromLatin1(migrations[step]).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                    QSqlQuery(db).exec(statement);
+            }
+            QSqlQuery read(db);
+            readObjects(read, &objects);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    made.insert(version, objects);
+    return objects;
+}
+
+SqliteLearningRecord::FileIdentity identityOf(const QString& file)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(file).constData(), &status) != 0)
+        return {};
+    return {quint64(status.st_dev), quint64(status.st_ino), true};
+}
+
+void logLine(const QString& file, const QString& message)
+{
+    std::fprintf(stderr, "brelo: learning record %s: %s\n", qPrintable(file), qPrintable(message.simplified()));
+}
+
+bool isDamage(int code)
+{
+    const int primary = code & 0xff;
+    return primary == sqliteCorrupt || primary == sqliteNotADatabase || code == sqliteShortRead;
+}
+
+QString writableRemedy()
+{
+    return QStringLiteral("Make sure that the folder and the files in it belong to you and can be written.");
 }
 
 } // namespace
@@ -159,6 +246,11 @@ struct SqliteLearningRecord::Statements {
     QSqlQuery foldedAnswer;
 };
 
+struct SqliteLearningRecord::Schema {
+    int version = 0;
+    QStringList objects;
+};
+
 SqliteLearningRecord::SqliteLearningRecord(QString file)
     : file_(std::move(file))
     , connection_(newConnectionName())
@@ -183,42 +275,85 @@ bool SqliteLearningRecord::isOpen() const
 void SqliteLearningRecord::close()
 {
     statements_.reset();
+    identity_ = {};
     if (QSqlDatabase::contains(connection_)) {
         QSqlDatabase::database(connection_, false).close();
         QSqlDatabase::removeDatabase(connection_);
     }
 }
 
-void SqliteLearningRecord::fail(Problem problem, const QString& text)
+void SqliteLearningRecord::clearProblem()
+{
+    problem_ = Problem::None;
+    problemText_.clear();
+    problemRemedy_.clear();
+}
+
+void SqliteLearningRecord::log(const QString& message) const
+{
+    // A full disk fails every answer the same way: said once.
+    if (message == lastLogged_)
+        return;
+    lastLogged_ = message;
+    logLine(file_, message);
+}
+
+void SqliteLearningRecord::fail(Problem problem, const QString& text, const QString& remedy)
 {
     problem_ = problem;
     problemText_ = text;
+    problemRemedy_ = remedy;
+}
+
+void SqliteLearningRecord::fail(const QSqlError& error, const QString& doing)
+{
+    const int code = error.nativeErrorCode().toInt();
+    log(QStringLiteral("%1: %2 (SQLite code %3)").arg(doing, error.text()).arg(code));
+    if (isDamage(code)) {
+        fail(Problem::Unreadable, QStringLiteral("the file %1 is damaged").arg(file_),
+             QStringLiteral("The program keeps it aside and starts a new record."));
+        return;
+    }
+    switch (code & 0xff) {
+    case sqliteFull:
+        fail(Problem::CannotSave, QStringLiteral("the disk is full"), QStringLiteral("Free some space on the disk."));
+        return;
+    case sqliteBusy:
+    case sqliteLocked:
+        fail(Problem::Busy, QStringLiteral("another program is using the file %1").arg(file_),
+             QStringLiteral("Close the program that keeps it busy."));
+        return;
+    case sqlitePermission:
+    case sqliteReadOnly:
+    case sqliteCannotOpen:
+        fail(Problem::CannotSave, QStringLiteral("the program may not write to the file %1").arg(file_),
+             writableRemedy());
+        return;
+    case sqliteIoError:
+        fail(Problem::CannotSave, QStringLiteral("the disk reported an error with the file %1").arg(file_),
+             QStringLiteral("Check the disk, or free some space on it."));
+        return;
+    case sqliteNoMemory:
+        fail(Problem::CannotSave, QStringLiteral("the computer is short of memory"),
+             QStringLiteral("Close some other programs."));
+        return;
+    default:
+        fail(Problem::CannotSave, QStringLiteral("an unexpected error occurred with the file %1").arg(file_),
+             QStringLiteral("If it happens again, end the program and start it anew."));
+    }
 }
 
 void SqliteLearningRecord::fail(const QSqlQuery& failed)
 {
-    const QSqlError error = failed.lastError();
-    const int code = error.nativeErrorCode().toInt();
-    switch (code) {
-    case sqliteCorrupt:
-    case sqliteNotADatabase:
-        fail(Problem::Unreadable, QStringLiteral("the file %1 is damaged or is not a progress record").arg(file_));
-        return;
-    case sqliteFull:
-        fail(Problem::CannotSave, QStringLiteral("the disk is full"));
-        return;
-    case sqliteBusy:
-        fail(Problem::CannotSave, QStringLiteral("another program kept the file %1 busy").arg(file_));
-        return;
-    case sqlitePermission:
-    case sqliteReadOnly:
-    case sqliteIoError:
-    case sqliteCannotOpen:
-        fail(Problem::CannotSave, QStringLiteral("the file %1 cannot be written").arg(file_));
-        return;
-    default:
-        fail(Problem::CannotSave, error.text());
-    }
+    fail(failed.lastError(), failed.lastQuery());
+}
+
+bool SqliteLearningRecord::readToTheEnd(const QSqlQuery& query)
+{
+    if (!query.lastError().isValid())
+        return true;
+    fail(query);
+    return false;
 }
 
 bool SqliteLearningRecord::exec(QSqlQuery& statement)
@@ -242,7 +377,8 @@ template <class Body>
 bool SqliteLearningRecord::inTransaction(Body&& body)
 {
     if (!QSqlDatabase::contains(connection_)) {
-        fail(Problem::CannotSave, QStringLiteral("the record is not open"));
+        fail(Problem::CannotSave, QStringLiteral("the record is not open"),
+             QStringLiteral("End the program and start it anew."));
         return false;
     }
     // IMMEDIATE takes the write lock at once, waiting out another writer
@@ -254,75 +390,168 @@ bool SqliteLearningRecord::inTransaction(Body&& body)
         return true;
     const Problem problem = problem_;
     const QString text = problemText_;
+    const QString remedy = problemRemedy_;
     query().exec(QStringLiteral("ROLLBACK"));
-    fail(problem, text);
+    fail(problem, text, remedy);
     return false;
 }
 
-bool SqliteLearningRecord::connect()
+bool SqliteLearningRecord::preparePlace()
 {
     const QFileInfo info(file_);
-    const QString folder = info.absolutePath();
-    if (!QFileInfo(folder).isDir()) {
-        if (!QDir().mkpath(folder)) {
-            fail(Problem::CannotSave, QStringLiteral("the folder %1 cannot be created").arg(folder));
-            return false;
-        }
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    if (!info.exists()) {
-        // Made here, for the user alone; SQLite gives its journal files the
-        // same permissions.
-        QFile created(file_);
-        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
-            fail(Problem::CannotSave, QStringLiteral("the folder %1 cannot be written").arg(folder));
-            return false;
-        }
-    }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
-    db.setDatabaseName(file_);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
-    if (!db.open()) {
-        fail(Problem::CannotSave, QStringLiteral("the file %1 cannot be opened").arg(file_));
+    const QString path = info.absoluteFilePath();
+    if (QFile::encodeName(path).size() > longestPath) {
+        fail(Problem::CannotSave,
+             QStringLiteral("the name of the folder where it is kept is too long for the program's database "
+                            "(the whole name of the file may have at most %1 bytes)")
+                 .arg(longestPath),
+             QStringLiteral("Let the program keep it in a folder with a shorter name: set XDG_DATA_HOME to "
+                            "such a folder before you start the program."));
         return false;
+    }
+    const QString folder = info.absolutePath();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        fail(Problem::CannotSave, QStringLiteral("the folder %1 cannot be created").arg(folder),
+             QStringLiteral("Make sure that the folders above it belong to you and can be written."));
+        return false;
+    }
+    // The folder and the files are the user's alone, also when an older
+    // version or another program left them open to others.
+    const QByteArray folderName = QFile::encodeName(folder);
+    struct stat status {};
+    if (::stat(folderName.constData(), &status) == 0 && (status.st_mode & 077) != 0)
+        ::chmod(folderName.constData(), status.st_mode & 0700);
+    bool exists = false;
+    for (const QString& name : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        const QByteArray encoded = QFile::encodeName(name);
+        if (::lstat(encoded.constData(), &status) != 0)
+            continue;
+        exists = exists || name == path;
+        if (S_ISLNK(status.st_mode)) {
+            // Written through, a link would overwrite whatever it points to,
+            // and deleting it would forget nothing.
+            fail(Problem::CannotSave,
+                 QStringLiteral("the file %1 is a symbolic link to %2, and the program writes through no link")
+                     .arg(name, QFileInfo(name).symLinkTarget()),
+                 QStringLiteral("Delete the link, or put the file it points to in its place; the program then "
+                                "records your progress there."));
+            return false;
+        }
+        if (!S_ISREG(status.st_mode)) {
+            fail(Problem::CannotSave, QStringLiteral("%1 is not a file").arg(name),
+                 QStringLiteral("Move it out of the folder; the program then starts a new record."));
+            return false;
+        }
+        if ((status.st_mode & 077) != 0)
+            ::chmod(encoded.constData(), status.st_mode & 0600);
+    }
+    if (!exists) {
+        // Made here, for the user alone; SQLite gives its -wal and -shm files
+        // the same mode. Another copy of the program may make it at the same
+        // moment: then it is simply there.
+        const int made = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                S_IRUSR | S_IWUSR);
+        if (made >= 0) {
+            ::close(made);
+        } else if (errno == ENOSPC) {
+            fail(Problem::CannotSave, QStringLiteral("the disk is full"), QStringLiteral("Free some space on the disk."));
+            return false;
+        } else if (errno != EEXIST) {
+            fail(Problem::CannotSave, QStringLiteral("the program may not write in the folder %1").arg(folder),
+                 writableRemedy());
+            return false;
+        }
     }
     return true;
 }
 
-bool SqliteLearningRecord::prepareSchema()
+bool SqliteLearningRecord::connect()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    db.setDatabaseName(file_);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    if (!db.open()) {
+        fail(db.lastError(), QStringLiteral("opening"));
+        return false;
+    }
+    identity_ = identityOf(file_);
+    return true;
+}
+
+bool SqliteLearningRecord::readSchema(Schema* schema)
 {
     QSqlQuery version = query();
     if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
         fail(version);
         return false;
     }
-    const int found = version.value(0).toInt();
+    schema->version = version.value(0).toInt();
     version.finish();
-
-    QSqlQuery tables = query();
-    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
-        fail(tables);
+    schema->objects.clear();
+    QSqlQuery objects = query();
+    if (!readObjects(objects, &schema->objects)) {
+        fail(objects);
         return false;
     }
-    QStringList names;
-    while (tables.next())
-        names.append(tables.value(0).toString());
-    tables.finish();
+    return true;
+}
 
-    const bool empty = names.isEmpty();
-    for (const QString& cache : memoryCacheTableNames)
-        names.removeOne(cache);
-    const bool ours = names == tablesOfTheSchema;
-    if (found > schemaVersion) {
+SqliteLearningRecord::Judgement SqliteLearningRecord::judge(const Schema& schema) const
+{
+    if (schema.version < 0)
+        return Judgement::Foreign;
+    if (schema.version > schemaVersion)
+        return Judgement::Newer;
+    if (schema.version == 0)
+        return schema.objects.isEmpty() ? Judgement::New : Judgement::Foreign;
+    if (schema.objects != expectedObjects(schema.version))
+        return Judgement::Foreign;
+    return schema.version == schemaVersion ? Judgement::Current : Judgement::Older;
+}
+
+bool SqliteLearningRecord::prepareSchema()
+{
+    // The version and the objects are read in one transaction, so that
+    // they belong together even while another copy is making the file.
+    Schema found;
+    if (!exec(QStringLiteral("BEGIN")))
+        return false;
+    const bool read = readSchema(&found);
+    query().exec(read ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    if (!read)
+        return false;
+    Judgement verdict = judge(found);
+    // An empty file is made in WAL mode at once, so that making it holds
+    // the write lock for one append and not for a journal's writes and
+    // syncs. Another copy switching it at the same moment makes this fail
+    // at once, without waiting: then that copy makes it in WAL mode.
+    if (verdict == Judgement::New)
+        query().exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    if (verdict == Judgement::New || verdict == Judgement::Older) {
+        // Made or migrated under the write lock, and judged once more under
+        // it: another copy of the program may have done it meanwhile.
+        const bool done = inTransaction([&] {
+            if (!readSchema(&found))
+                return false;
+            verdict = judge(found);
+            return verdict == Judgement::New || verdict == Judgement::Older ? migrate(found.version) : true;
+        });
+        if (!done)
+            return false;
+    }
+    if (verdict == Judgement::Foreign) {
+        log(QStringLiteral("schema version %1, objects: %2").arg(found.version).arg(found.objects.join(QStringLiteral("; "))));
+        fail(Problem::Unreadable, QStringLiteral("the file %1 is not a progress record of this program").arg(file_),
+             QString());
+        return false;
+    }
+    if (verdict == Judgement::Newer) {
         fail(Problem::Unreadable,
-             QStringLiteral("the file %1 was written by a newer version of the program").arg(file_));
+             QStringLiteral("the file %1 was written by a newer version of the program").arg(file_), QString());
         return false;
     }
-    if ((found == 0 && !empty) || (found > 0 && !ours)) {
-        fail(Problem::Unreadable, QStringLiteral("the file %1 is not a progress record").arg(file_));
-        return false;
-    }
-    // WAL: a writer does not block readers, and a commit is one append.
+    // Only a file judged to be a record is switched to WAL: a writer does
+    // not block readers, and a commit is one append.
     QSqlQuery journal = query();
     if (!journal.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
         fail(journal);
@@ -331,180 +560,19 @@ bool SqliteLearningRecord::prepareSchema()
     journal.finish();
     // In WAL mode NORMAL loses nothing when the program is killed; only a
     // power cut may lose the last answers.
-    if (!exec(QStringLiteral("PRAGMA synchronous = NORMAL")) || !exec(QStringLiteral("PRAGMA foreign_keys = ON")))
-        return false;
-    if (found != schemaVersion && !migrate(found))
-        return false;
-    return inTransaction([&] {
-        for (const QString& statement :
-             QString::fromLatin1(memoryCacheTables).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            if (!exec(statement))
-                return false;
-        }
-        return true;
-    });
-}
-
-bool SqliteLearningRecord::prepareMemoryCache()
-{
-    return inTransaction([&] {
-        QSqlQuery cache = query();
-        if (!cache.exec(QStringLiteral("SELECT (SELECT rules FROM memory_cache), (SELECT last_answer FROM "
-                                       "memory_cache), (SELECT coalesce(max(id), 0) FROM answers)"))
-            || !cache.next()) {
-            fail(cache);
-            return false;
-        }
-        const bool found = !cache.value(0).isNull();
-        const int rules = cache.value(0).toInt();
-        const qint64 folded = cache.value(1).toLongLong();
-        const qint64 last = cache.value(2).toLongLong();
-        cache.finish();
-        // Answers left out one by one are few; more are worked in anew.
-        if (!found || rules != memoryRulesVersion || folded > last || last - folded > answersFoldedOneByOne)
-            return rebuildMemoryCache(last);
-        return folded == last || foldAnswersAfter(folded);
-    });
-}
-
-bool SqliteLearningRecord::rebuildMemoryCache(qint64 lastAnswer)
-{
-    // Read on connections of their own: they see what is committed, and
-    // this connection's write lock keeps it so until the states are written.
-    int code = 0;
-    const StoredAnswers answers = readAnswers(file_, &code);
-    if (code != 0) {
-        const bool damaged = code == sqliteCorrupt || code == sqliteNotADatabase;
-        fail(damaged ? Problem::Unreadable : Problem::CannotSave,
-             damaged ? QStringLiteral("the file %1 is damaged or is not a progress record").arg(file_)
-                     : QStringLiteral("the file %1 cannot be read").arg(file_));
-        return false;
-    }
-    ReviewSchedule rebuilt(schedule_.targetRecall(), schedule_.model());
-    QHash<qint64, RunReview> reviews;
-    foldAnswers(answers, &rebuilt, &reviews);
-    if (!exec(QStringLiteral("DELETE FROM memories")) || !exec(QStringLiteral("DELETE FROM run_reviews"))
-        || !exec(QStringLiteral("DELETE FROM memory_cache")))
-        return false;
-    QSqlQuery& memory = statements_->writeMemory;
-    for (auto it = rebuilt.items().cbegin(); it != rebuilt.items().cend(); ++it) {
-        bindMemory(it.key(), it.value());
-        if (!exec(memory))
-            return false;
-    }
-    QSqlQuery review = query();
-    review.prepare(QStringLiteral("INSERT INTO run_reviews (run_id, due, recalled) VALUES (?, ?, ?)"));
-    for (auto it = reviews.cbegin(); it != reviews.cend(); ++it) {
-        review.addBindValue(it.key());
-        review.addBindValue(it.value().due);
-        review.addBindValue(it.value().recalled);
-        if (!exec(review))
-            return false;
-    }
-    QSqlQuery cache = query();
-    cache.prepare(QStringLiteral("INSERT INTO memory_cache (id, rules, last_answer) VALUES (1, ?, ?)"));
-    cache.addBindValue(memoryRulesVersion);
-    cache.addBindValue(lastAnswer);
-    return exec(cache);
-}
-
-bool SqliteLearningRecord::foldAnswersAfter(qint64 folded)
-{
-    // Answers left out of the states (a copy of the program killed between
-    // the two, or an older cache): few, so one by one.
-    struct Missing {
-        qint64 id;
-        qint64 run;
-        CheckedAnswer answer;
-    };
-    QList<Missing> missing;
-    qint64 last = folded;
-    QSqlQuery select = query();
-    select.setForwardOnly(true);
-    select.prepare(QStringLiteral(
-        "SELECT id, run_id, kind, item, person, right, answered_at FROM answers WHERE id > ? ORDER BY id"));
-    select.addBindValue(folded);
-    if (!exec(select))
-        return false;
-    while (select.next()) {
-        last = select.value(0).toLongLong();
-        // Kinds this program does not know are left out, as by the rebuild.
-        const QString kind = select.value(2).toString();
-        if (kindName(kindOf(kind)) != kind)
-            continue;
-        Missing m{select.value(0).toLongLong(), select.value(1).toLongLong(), {}};
-        m.answer.item = {kindOf(kind), select.value(3).toInt(), select.value(4).toInt()};
-        m.answer.right = select.value(5).toInt() != 0;
-        m.answer.answeredAt = select.value(6).toLongLong();
-        missing.append(m);
-    }
-    select.finish();
-    for (const Missing& m : missing) {
-        if (!updateMemory(m.run, m.id, m.answer))
-            return false;
-    }
-    statements_->foldedAnswer.bindValue(0, last);
-    return exec(statements_->foldedAnswer);
-}
-
-void SqliteLearningRecord::bindMemory(const RecordItem& item, const ItemMemory& memory)
-{
-    QSqlQuery& write = statements_->writeMemory;
-    write.bindValue(0, kindName(item.kind));
-    write.bindValue(1, item.index);
-    write.bindValue(2, item.person);
-    write.bindValue(3, memory.state.stability);
-    write.bindValue(4, memory.state.difficulty);
-    write.bindValue(5, memory.reviewedAt);
-    write.bindValue(6, memory.run);
-    write.bindValue(7, memory.lapsed ? 1 : 0);
-}
-
-bool SqliteLearningRecord::updateMemory(qint64 run, qint64 answerId, const CheckedAnswer& answer)
-{
-    Statements& s = *statements_;
-    const QString kind = kindName(answer.item.kind);
-    s.readMemory.bindValue(0, kind);
-    s.readMemory.bindValue(1, answer.item.index);
-    s.readMemory.bindValue(2, answer.item.person);
-    if (!exec(s.readMemory))
-        return false;
-    ItemMemory before;
-    if (s.readMemory.next()) {
-        before.state = {s.readMemory.value(0).toDouble(), s.readMemory.value(1).toDouble()};
-        before.reviewedAt = s.readMemory.value(2).toLongLong();
-        before.run = s.readMemory.value(3).toLongLong();
-        before.lapsed = s.readMemory.value(4).toInt() != 0;
-    }
-    s.readMemory.finish();
-    s.foldedAnswer.bindValue(0, answerId);
-    if (!exec(s.foldedAnswer))
-        return false;
-    const ItemMemory after = schedule_.next(before, run, answer.right, answer.answeredAt);
-    if (after == before)
-        return true;
-    bindMemory(answer.item, after);
-    if (!exec(s.writeMemory))
-        return false;
-    if (!schedule_.isDue(before, answer.answeredAt))
-        return true;
-    s.countReview.bindValue(0, run);
-    s.countReview.bindValue(1, answer.right ? 1 : 0);
-    return exec(s.countReview);
+    return exec(QStringLiteral("PRAGMA synchronous = NORMAL")) && exec(QStringLiteral("PRAGMA foreign_keys = ON"));
 }
 
 bool SqliteLearningRecord::migrate(int from)
 {
-    return inTransaction([&] {
-        for (int step = from; step < schemaVersion; ++step) {
-            for (const QString& statement :
-                 QString::fromLatin1(migrations[step]).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-                if (!exec(statement))
-                    return false;
-            }
+    for (int step = from; step < schemaVersion; ++step) {
+        for (const QString& statement :
+             QString::fromLatin1(migrations[step]).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (!exec(statement))
+                return false;
         }
-        return exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
-    });
+    }
+    return exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
 }
 
 bool SqliteLearningRecord::prepareStatements()
@@ -555,6 +623,161 @@ bool SqliteLearningRecord::prepareStatements()
     return true;
 }
 
+bool SqliteLearningRecord::prepareMemoryCache()
+{
+    // Another copy may be working them out at this moment: its write lock
+    // is waited for, here only.
+    const auto patience = [&](int ms) { return exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms)); };
+    if (!patience(memoryBusyTimeoutMs))
+        return false;
+    const bool prepared = inTransaction([&] {
+        QSqlQuery cache = query();
+        if (!cache.exec(QStringLiteral("SELECT (SELECT rules FROM memory_cache), (SELECT last_answer FROM "
+                                       "memory_cache), (SELECT coalesce(max(id), 0) FROM answers)"))
+            || !cache.next()) {
+            fail(cache);
+            return false;
+        }
+        const bool found = !cache.value(0).isNull();
+        const int rules = cache.value(0).toInt();
+        const qint64 folded = cache.value(1).toLongLong();
+        const qint64 last = cache.value(2).toLongLong();
+        cache.finish();
+        // Answers left out one by one are few; more are worked in anew.
+        if (!found || rules != memoryRulesVersion || folded > last || last - folded > answersFoldedOneByOne)
+            return rebuildMemoryCache(last);
+        return folded == last || foldAnswersAfter(folded);
+    });
+    return patience(busyTimeoutMs) && prepared;
+}
+
+bool SqliteLearningRecord::rebuildMemoryCache(qint64 lastAnswer)
+{
+    // Read on connections of their own: they see what is committed, and
+    // this connection's write lock keeps it so until the states are written.
+    int code = 0;
+    const StoredAnswers answers = readAnswers(file_, &code);
+    if (code != 0) {
+        fail(QSqlError(QString(), QStringLiteral("SQLite code %1").arg(code), QSqlError::StatementError,
+                       QString::number(code)),
+             QStringLiteral("reading the answers"));
+        return false;
+    }
+    ReviewSchedule rebuilt(schedule_.targetRecall(), schedule_.model());
+    QHash<qint64, RunReview> reviews;
+    foldAnswers(answers, &rebuilt, &reviews);
+    if (!exec(QStringLiteral("DELETE FROM memories")) || !exec(QStringLiteral("DELETE FROM run_reviews"))
+        || !exec(QStringLiteral("DELETE FROM memory_cache")))
+        return false;
+    for (auto it = rebuilt.items().cbegin(); it != rebuilt.items().cend(); ++it) {
+        bindMemory(it.key(), it.value());
+        if (!exec(statements_->writeMemory))
+            return false;
+    }
+    QSqlQuery review = query();
+    review.prepare(QStringLiteral("INSERT INTO run_reviews (run_id, due, recalled) VALUES (?, ?, ?)"));
+    for (auto it = reviews.cbegin(); it != reviews.cend(); ++it) {
+        review.addBindValue(it.key());
+        review.addBindValue(it.value().due);
+        review.addBindValue(it.value().recalled);
+        if (!exec(review))
+            return false;
+    }
+    QSqlQuery cache = query();
+    cache.prepare(QStringLiteral("INSERT INTO memory_cache (id, rules, last_answer) VALUES (1, ?, ?)"));
+    cache.addBindValue(memoryRulesVersion);
+    cache.addBindValue(lastAnswer);
+    return exec(cache);
+}
+
+bool SqliteLearningRecord::foldAnswersAfter(qint64 folded)
+{
+    // Answers left out of the states (a copy of the program killed between
+    // the two, or an older cache): few, so one by one.
+    struct Missing {
+        qint64 id;
+        qint64 run;
+        CheckedAnswer answer;
+    };
+    QList<Missing> missing;
+    qint64 last = folded;
+    QSqlQuery select = query();
+    select.setForwardOnly(true);
+    select.prepare(QStringLiteral(
+        "SELECT id, run_id, kind, item, person, right, answered_at FROM answers WHERE id > ? ORDER BY id"));
+    select.addBindValue(folded);
+    if (!exec(select))
+        return false;
+    while (select.next()) {
+        last = select.value(0).toLongLong();
+        // Kinds this program does not know are left out, as by the rebuild.
+        const QString kind = select.value(2).toString();
+        if (kindName(kindOf(kind)) != kind)
+            continue;
+        Missing m{select.value(0).toLongLong(), select.value(1).toLongLong(), {}};
+        m.answer.item = {kindOf(kind), select.value(3).toInt(), select.value(4).toInt()};
+        m.answer.right = select.value(5).toInt() != 0;
+        m.answer.answeredAt = select.value(6).toLongLong();
+        missing.append(m);
+    }
+    if (!readToTheEnd(select))
+        return false;
+    select.finish();
+    for (const Missing& m : missing) {
+        if (!updateMemory(m.run, m.id, m.answer))
+            return false;
+    }
+    statements_->foldedAnswer.bindValue(0, last);
+    return exec(statements_->foldedAnswer);
+}
+
+void SqliteLearningRecord::bindMemory(const RecordItem& item, const ItemMemory& memory)
+{
+    QSqlQuery& write = statements_->writeMemory;
+    write.bindValue(0, kindName(item.kind));
+    write.bindValue(1, item.index);
+    write.bindValue(2, item.person);
+    write.bindValue(3, memory.state.stability);
+    write.bindValue(4, memory.state.difficulty);
+    write.bindValue(5, memory.reviewedAt);
+    write.bindValue(6, memory.run);
+    write.bindValue(7, memory.lapsed ? 1 : 0);
+}
+
+bool SqliteLearningRecord::updateMemory(qint64 run, qint64 answerId, const CheckedAnswer& answer)
+{
+    Statements& s = *statements_;
+    s.readMemory.bindValue(0, kindName(answer.item.kind));
+    s.readMemory.bindValue(1, answer.item.index);
+    s.readMemory.bindValue(2, answer.item.person);
+    if (!exec(s.readMemory))
+        return false;
+    ItemMemory before;
+    if (s.readMemory.next()) {
+        before.state = {s.readMemory.value(0).toDouble(), s.readMemory.value(1).toDouble()};
+        before.reviewedAt = s.readMemory.value(2).toLongLong();
+        before.run = s.readMemory.value(3).toLongLong();
+        before.lapsed = s.readMemory.value(4).toInt() != 0;
+    } else if (!readToTheEnd(s.readMemory)) {
+        return false;
+    }
+    s.readMemory.finish();
+    s.foldedAnswer.bindValue(0, answerId);
+    if (!exec(s.foldedAnswer))
+        return false;
+    const ItemMemory after = schedule_.next(before, run, answer.right, answer.answeredAt);
+    if (after == before)
+        return true;
+    bindMemory(answer.item, after);
+    if (!exec(s.writeMemory))
+        return false;
+    if (!schedule_.isDue(before, answer.answeredAt))
+        return true;
+    s.countReview.bindValue(0, run);
+    s.countReview.bindValue(1, answer.right ? 1 : 0);
+    return exec(s.countReview);
+}
+
 QString SqliteLearningRecord::keptName(const QString& file, qint64 now)
 {
     const QString stamp = QDateTime::fromMSecsSinceEpoch(now).toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -566,18 +789,31 @@ QString SqliteLearningRecord::keptName(const QString& file, qint64 now)
 
 bool SqliteLearningRecord::setAside(QString* keptAs)
 {
-    close();
+    // Another copy of the program may have set this file aside already, or
+    // forgotten it, and made a new record in its place: that one stays.
+    if (!identity_.valid || identityOf(file_) != identity_) {
+        close();
+        return true;
+    }
+    // Moved while still open, so that closing it neither copies its journal
+    // into it nor deletes the journal: SQLite leaves a file that has moved
+    // as it is. The journal belongs to the file it was written for; the
+    // shared-memory index is rebuilt from it.
     const QString kept = keptName(file_, QDateTime::currentMSecsSinceEpoch());
-    if (!QFile::rename(file_, kept)) {
-        fail(Problem::CannotSave, QStringLiteral("the file %1 cannot be renamed").arg(file_));
+    const bool moved = QFile::rename(file_, kept);
+    const QString wal = file_ + QStringLiteral("-wal");
+    if (moved && QFileInfo::exists(wal))
+        QFile::rename(wal, kept + QStringLiteral("-wal"));
+    close();
+    if (!moved) {
+        fail(Problem::CannotSave, QStringLiteral("the damaged file %1 cannot be moved aside").arg(file_),
+             writableRemedy());
         return false;
     }
-    // The journal belongs to the file it was written for; the shared-memory
-    // index is rebuilt from it.
-    const QString wal = file_ + QStringLiteral("-wal");
-    if (QFileInfo::exists(wal))
-        QFile::rename(wal, kept + QStringLiteral("-wal"));
     QFile::remove(file_ + QStringLiteral("-shm"));
+    const QString keptWal = kept + QStringLiteral("-wal");
+    if (QFileInfo::exists(keptWal) && QFileInfo(keptWal).size() == 0)
+        QFile::remove(keptWal);
     *keptAs = kept;
     return true;
 }
@@ -585,10 +821,11 @@ bool SqliteLearningRecord::setAside(QString* keptAs)
 LearningRecord::Opened SqliteLearningRecord::open()
 {
     close();
-    problem_ = Problem::None;
-    problemText_.clear();
-    if (!connect())
+    clearProblem();
+    if (!preparePlace() || !connect()) {
+        close();
         return {};
+    }
     if (prepareSchema() && prepareStatements() && prepareMemoryCache())
         return {true, QString()};
     if (problem_ != Problem::Unreadable) {
@@ -603,17 +840,61 @@ LearningRecord::Opened SqliteLearningRecord::startAfresh()
     QString kept;
     if (!setAside(&kept))
         return {};
-    problem_ = Problem::None;
-    problemText_.clear();
-    if (!connect() || !prepareSchema() || !prepareStatements() || !prepareMemoryCache()) {
+    clearProblem();
+    if (!preparePlace() || !connect() || !prepareSchema() || !prepareStatements() || !prepareMemoryCache()) {
         close();
         return {false, kept};
     }
     return {true, kept};
 }
 
+bool SqliteLearningRecord::fileReplaced() const
+{
+    return identity_.valid && identityOf(file_) != identity_;
+}
+
+std::function<LearningRecord::Problem()> SqliteLearningRecord::fileCheck() const
+{
+    return [file = file_] { return checkFile(file); };
+}
+
+LearningRecord::Problem SqliteLearningRecord::checkFile(const QString& file)
+{
+    const QString name = newConnectionName();
+    Problem found = Problem::None;
+    QString report;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_READONLY").arg(checkBusyTimeoutMs));
+        if (db.open()) {
+            QSqlQuery check(db);
+            check.setForwardOnly(true);
+            QStringList lines;
+            if (check.exec(QStringLiteral("PRAGMA quick_check"))) {
+                while (check.next())
+                    lines.append(check.value(0).toString());
+            }
+            if (check.lastError().isValid()) {
+                report = check.lastError().text();
+                if (isDamage(check.lastError().nativeErrorCode().toInt()))
+                    found = Problem::Unreadable;
+            } else if (lines != QStringList{QStringLiteral("ok")}) {
+                report = lines.join(QStringLiteral("; "));
+                found = Problem::Unreadable;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!report.isEmpty())
+        logLine(file, QStringLiteral("check: ") + report);
+    return found;
+}
+
 qint64 SqliteLearningRecord::startRun(const RunStart& run)
 {
+    clearProblem();
     qint64 id = -1;
     const bool written = inTransaction([&] {
         QSqlQuery insert = query();
@@ -631,8 +912,10 @@ qint64 SqliteLearningRecord::startRun(const RunStart& run)
 
 bool SqliteLearningRecord::recordAnswer(qint64 run, const CheckedAnswer& answer)
 {
+    clearProblem();
     if (!isOpen()) {
-        fail(Problem::CannotSave, QStringLiteral("the record is not open"));
+        fail(Problem::CannotSave, QStringLiteral("the record is not open"),
+             QStringLiteral("End the program and start it anew."));
         return false;
     }
     return inTransaction([&] {
@@ -662,6 +945,7 @@ bool SqliteLearningRecord::recordAnswer(qint64 run, const CheckedAnswer& answer)
 
 bool SqliteLearningRecord::finishRun(qint64 run, qint64 endedAt)
 {
+    clearProblem();
     return inTransaction([&] {
         QSqlQuery update = query();
         update.prepare(QStringLiteral("UPDATE runs SET ended_at = ? WHERE id = ?"));
@@ -671,46 +955,62 @@ bool SqliteLearningRecord::finishRun(qint64 run, qint64 endedAt)
     });
 }
 
-QList<RecordItem> SqliteLearningRecord::dueItems(ItemKind kind)
+QList<RecordItem> SqliteLearningRecord::dueItems(ItemKind kind, const ItemRange& offered)
 {
+    clearProblem();
     QList<RecordItem> due;
     if (!isOpen())
         return due;
     QSqlQuery select = query();
     select.setForwardOnly(true);
-    select.prepare(QStringLiteral(
-        "SELECT item, person FROM items WHERE kind = ? AND missed_in_last_run = 1 ORDER BY item, person"));
+    select.prepare(QStringLiteral("SELECT item, person FROM items WHERE kind = ? AND missed_in_last_run = 1 "
+                                  "AND item >= 0 AND item < ? AND person BETWEEN ? AND ? ORDER BY item, person"));
     select.addBindValue(kindName(kind));
+    select.addBindValue(offered.count);
+    select.addBindValue(offered.firstPerson);
+    select.addBindValue(offered.lastPerson);
     if (!exec(select))
         return due;
     while (select.next())
         due.append({kind, select.value(0).toInt(), select.value(1).toInt()});
+    if (!readToTheEnd(select))
+        due.clear();
     return due;
 }
 
-int SqliteLearningRecord::dueCount(ItemKind kind)
+int SqliteLearningRecord::dueCount(ItemKind kind, const ItemRange& offered)
 {
+    clearProblem();
     if (!isOpen())
         return 0;
     QSqlQuery count = query();
-    count.prepare(QStringLiteral("SELECT count(*) FROM items WHERE kind = ? AND missed_in_last_run = 1"));
+    count.prepare(QStringLiteral("SELECT count(*) FROM items WHERE kind = ? AND missed_in_last_run = 1 "
+                                 "AND item >= 0 AND item < ? AND person BETWEEN ? AND ?"));
     count.addBindValue(kindName(kind));
-    if (!exec(count) || !count.next())
+    count.addBindValue(offered.count);
+    count.addBindValue(offered.firstPerson);
+    count.addBindValue(offered.lastPerson);
+    if (!exec(count))
         return 0;
+    if (!count.next()) {
+        readToTheEnd(count);
+        return 0;
+    }
     return count.value(0).toInt();
 }
 
 QList<RecordedRun> SqliteLearningRecord::runs()
 {
+    clearProblem();
     QList<RecordedRun> all;
     if (!isOpen())
         return all;
     QSqlQuery select = query();
     select.setForwardOnly(true);
+    // By id, the order they were recorded in: the clock may go backwards.
     select.prepare(QStringLiteral(
         "SELECT id, exercise, variant, started_at, ended_at, last_answer_at, answers, first_attempt_right, misses, "
-        "coalesce(due, 0), coalesce(recalled, 0) FROM runs LEFT JOIN run_reviews ON run_id = id "
-        "ORDER BY started_at, id"));
+        "coalesce(due, 0), coalesce(recalled, 0) FROM runs LEFT JOIN run_reviews ON run_id = id ORDER BY id"));
     if (!exec(select))
         return all;
     while (select.next()) {
@@ -728,11 +1028,14 @@ QList<RecordedRun> SqliteLearningRecord::runs()
         run.dueRecalled = select.value(10).toInt();
         all.append(run);
     }
+    if (!readToTheEnd(select))
+        all.clear();
     return all;
 }
 
 QList<StoredMemory> SqliteLearningRecord::memories()
 {
+    clearProblem();
     QList<StoredMemory> all;
     if (!isOpen())
         return all;
@@ -753,6 +1056,8 @@ QList<StoredMemory> SqliteLearningRecord::memories()
         memory.lapsed = select.value(7).toInt() != 0;
         all.append(memory);
     }
+    if (!readToTheEnd(select))
+        all.clear();
     return all;
 }
 
@@ -763,6 +1068,7 @@ void SqliteLearningRecord::setTargetRecall(double target)
 
 QList<MissedItem> SqliteLearningRecord::missedMost(int limit)
 {
+    clearProblem();
     QList<MissedItem> missed;
     if (!isOpen())
         return missed;
@@ -777,20 +1083,33 @@ QList<MissedItem> SqliteLearningRecord::missedMost(int limit)
     while (select.next())
         missed.append({{kindOf(select.value(0).toString()), select.value(1).toInt(), select.value(2).toInt()},
                        select.value(3).toInt()});
+    if (!readToTheEnd(select))
+        missed.clear();
     return missed;
 }
 
 bool SqliteLearningRecord::forget()
 {
+    clearProblem();
+    const QString names[] = {file_, file_ + QStringLiteral("-wal"), file_ + QStringLiteral("-shm")};
+    for (const QString& name : names) {
+        if (QFileInfo(name).isSymLink()) {
+            fail(Problem::CannotSave,
+                 QStringLiteral("the file %1 is a symbolic link to %2, and the program deletes nothing through a "
+                                "link")
+                     .arg(name, QFileInfo(name).symLinkTarget()),
+                 QStringLiteral("Nothing has been deleted. Delete the link and the file it points to yourself."));
+            return false;
+        }
+    }
     close();
     bool removed = true;
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        const QString name = file_ + suffix;
+    for (const QString& name : names) {
         if (QFileInfo::exists(name) && !QFile::remove(name))
             removed = false;
     }
     if (!removed)
-        fail(Problem::CannotSave, QStringLiteral("the file %1 cannot be deleted").arg(file_));
+        fail(Problem::CannotSave, QStringLiteral("the file %1 cannot be deleted").arg(file_), writableRemedy());
     return removed;
 }
 

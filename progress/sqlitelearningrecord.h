@@ -11,9 +11,12 @@
 namespace brelo {
 
 // The learning record in one SQLite file (Qt's QSQLITE driver): WAL journal,
-// a schema version in PRAGMA user_version, prepared statements only, a busy
-// timeout so that two copies of the program can write at once. The folder is
-// created for the user alone (0700) and so is the file (0600).
+// a schema version in PRAGMA user_version, prepared statements only, a short
+// busy timeout so that two copies of the program can write at once without
+// a long wait when another program holds the file. The folder is for the
+// user alone (0700) and so are the file and its -wal and -shm companions
+// (0600): made so, or tightened when found open to others. None of the
+// three files may be a symbolic link.
 class SqliteLearningRecord final : public LearningRecord {
 public:
     // The version of the schema this code writes. A file of an older version
@@ -27,11 +30,13 @@ public:
 
     Opened open() override;
     Opened startAfresh() override;
+    bool fileReplaced() const override;
+    std::function<Problem()> fileCheck() const override;
     qint64 startRun(const RunStart& run) override;
     bool recordAnswer(qint64 run, const CheckedAnswer& answer) override;
     bool finishRun(qint64 run, qint64 endedAt) override;
-    QList<RecordItem> dueItems(ItemKind kind) override;
-    int dueCount(ItemKind kind) override;
+    QList<RecordItem> dueItems(ItemKind kind, const ItemRange& offered) override;
+    int dueCount(ItemKind kind, const ItemRange& offered) override;
     QList<StoredMemory> memories() override;
     void setTargetRecall(double target) override;
     QList<RecordedRun> runs() override;
@@ -39,6 +44,7 @@ public:
     bool forget() override;
     Problem problem() const override { return problem_; }
     QString problemText() const override { return problemText_; }
+    QString problemRemedy() const override { return problemRemedy_; }
 
     QString file() const { return file_; }
     bool isOpen() const;
@@ -50,15 +56,37 @@ public:
     // day, e.g. record.sqlite.unreadable-20261223-141502.
     static QString keptName(const QString& file, qint64 now);
 
+    // The longest name of the record file, in bytes, that SQLite can open:
+    // its limit of 512 for a path, less the "-journal" it appends.
+    static constexpr int longestPath = 512 - 8;
+
+    // Reads the whole file for damage (PRAGMA quick_check) through a
+    // connection of its own; any thread.
+    static Problem checkFile(const QString& file);
+
+    // Device and inode of a file.
+    struct FileIdentity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool valid = false;
+        friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+    };
+
 private:
     struct Statements;
+    struct Schema;
+    enum class Judgement { Current, New, Older, Foreign, Newer };
 
+    // The record's folder and file exist, are the user's alone and are no
+    // links; the file is made when it is missing.
+    bool preparePlace();
     bool connect();
     void close();
-    // Checks the schema, migrates an older one and makes the cache of the
-    // review schedule where it is missing. False with the problem set when
-    // the file cannot be used.
+    // Judges the schema and creates or migrates it. False with the problem
+    // set when the file cannot be used.
     bool prepareSchema();
+    bool readSchema(Schema* schema);
+    Judgement judge(const Schema& schema) const;
     bool migrate(int from);
     bool prepareStatements();
     // The cache of the review schedule: worked out from every answer where
@@ -78,16 +106,27 @@ private:
     // Runs `body` in one write transaction; rolls back when it fails.
     template <class Body>
     bool inTransaction(Body&& body);
+    // A call begins with no problem.
+    void clearProblem();
+    void fail(const QSqlError& error, const QString& doing);
     void fail(const QSqlQuery& query);
-    void fail(Problem problem, const QString& text);
+    void fail(Problem problem, const QString& text, const QString& remedy);
+    // After a query's rows: false, with the problem set, when reading them
+    // met an error.
+    bool readToTheEnd(const QSqlQuery& query);
+    // The database's own words, on one line of standard error.
+    void log(const QString& message) const;
     QSqlQuery query() const;
 
     QString file_;
     QString connection_;
     std::unique_ptr<Statements> statements_;
     ReviewSchedule schedule_; // the rules of the cache and the target recall
+    FileIdentity identity_; // of the file open now
+    mutable QString lastLogged_;
     Problem problem_ = Problem::None;
     QString problemText_;
+    QString problemRemedy_;
 };
 
 } // namespace brelo

@@ -103,6 +103,7 @@ void B09d4::buildControls()
     text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setColors(text2_, Qt::black, Qt::white);
     placeTw(text2_, 0, 3960, 2175, 405);
+    watchAnswerBox(text2_);
 
     text1_ = new AnswerBox(client());
     text1_->setObjectName(QStringLiteral("Text1"));
@@ -112,6 +113,7 @@ void B09d4::buildControls()
     text1_->setAlignment(Qt::AlignCenter);
     setColors(text1_, Qt::black, Qt::white);
     placeTw(text1_, 2160, 3960, 4215, 405);
+    watchAnswerBox(text1_);
 
     text3_ = new QLineEdit(client());
     text3_->setObjectName(QStringLiteral("Text3"));

@@ -25,5 +25,7 @@ BRELO_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-charts-dev libqt6op
 # Hungarian word that the explanations of mistakes show.
 BRELO_SPELLING_PACKAGES=(hunspell hunspell-hu)
 # The display servers of the tests: Xvfb with the fluxbox window manager
-# (xprop and xrandr set up its desktop), and weston with Qt's Wayland plugin.
-BRELO_DISPLAY_PACKAGES=(xvfb fluxbox x11-utils x11-xserver-utils weston qt6-wayland)
+# (xprop and xrandr set up its desktop), and weston with Qt's Wayland plugin;
+# a session bus with the accessibility bus, which the X11 test reads as a
+# screen reader does.
+BRELO_DISPLAY_PACKAGES=(xvfb fluxbox x11-utils x11-xserver-utils weston qt6-wayland dbus-daemon at-spi2-core)

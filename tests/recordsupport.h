@@ -2,6 +2,7 @@
 // Helpers of the tests of the learning record: reading its file the way
 // another program would, with a connection of its own.
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -31,8 +32,7 @@ inline QString sqlValue(const QString& file, const QString& statement)
     return value;
 }
 
-// Runs `statements` on `file` with a connection of its own, as another
-// program would; each must succeed.
+// Runs SQL on a file with a connection of its own, as another program would.
 inline void runSql(const QString& file, const QStringList& statements)
 {
     const QString name = QStringLiteral("test-sql");
@@ -47,6 +47,19 @@ inline void runSql(const QString& file, const QStringList& statements)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// Overwrites the last page of `object` (a table or an index) of a record
+// that no program has open, as a failing disk would; false when there is no
+// such page.
+inline bool damagePage(const QString& file, const QString& object)
+{
+    const int page =
+        sqlValue(file, QStringLiteral("SELECT max(pageno) FROM dbstat WHERE name = '%1'").arg(object)).toInt();
+    QFile f(file);
+    if (page < 2 || !f.open(QIODevice::ReadWrite) || !f.seek(qint64(page - 1) * 4096))
+        return false;
+    return f.write(QByteArray(4096, '\x33')) == 4096;
 }
 
 } // namespace brelo::test

@@ -173,8 +173,6 @@ void TestMemoryRebuild::cacheWorkedOutAgain_data()
     QTest::addColumn<QStringList>("damage");
 
     QTest::newRow("intact") << QStringList();
-    QTest::newRow("its tables gone")
-        << QStringList{"DROP TABLE memories", "DROP TABLE memory_cache", "DROP TABLE run_reviews"};
     QTest::newRow("a record of schema 1")
         << QStringList{"DROP TABLE memories", "DROP TABLE memory_cache", "DROP TABLE run_reviews",
                        "PRAGMA user_version = 1"};

@@ -119,7 +119,9 @@ private Q_SLOTS:
     void practiceWithAMissKeepsTheItemDue();
     void storyRunsAreRecorded();
     void historyWindowShowsTheRuns();
+    void practiceOffersOnlyItemsOfTheTables();
     void forgetAsksFirst();
+    void unreadableRecordIsToldOnce_data();
     void unreadableRecordIsToldOnce();
     void killedInTheMiddleOfARun_data();
     void killedInTheMiddleOfARun();
@@ -398,6 +400,39 @@ void TestProgress::historyWindowShowsTheRuns()
     QVERIFY(!learner.program().history());
 }
 
+// A record written by a later version with more words, or with damaged
+// rows, names items the tables do not have: the menu counts only the items
+// of the tables, a practice run draws only them (and ends), and the others
+// stay in the file as they are.
+void TestProgress::practiceOffersOnlyItemsOfTheTables()
+{
+    QTemporaryDir home;
+    const QString file = QDir(home.path()).filePath(recordName);
+    {
+        Learner earlier(home.path(), 12);
+        earlier.playRecordedRun(1, {44}); // kert
+        earlier.chooser()->endButton()->click();
+    }
+    const QString later = QStringLiteral("INSERT INTO items (kind, item, person, last_run, missed_in_last_run) "
+                                         "VALUES ('%1', %2, %3, 1, 1)");
+    test::runSql(file, {later.arg("noun").arg(200).arg(1), later.arg("noun").arg(5).arg(7),
+                        later.arg("verb").arg(80).arg(0)});
+
+    Learner learner(home.path(), 13);
+    QAction* nouns = learner.chooser()->practiseItem(ItemKind::Noun);
+    QTRY_COMPARE(nouns->text(), QStringLiteral("&Nouns (1)"));
+    QCOMPARE(learner.chooser()->practiseItem(ItemKind::Verb)->text(), QStringLiteral("&Verbs (0)"));
+    QVERIFY(!learner.chooser()->practiseItem(ItemKind::Verb)->isEnabled());
+    nouns->trigger();
+    learner.words()->startClicked();
+    QCOMPARE(learner.state().targetCount, 1);
+    const QList<RecordItem> met = learner.playRun();
+    QCOMPARE(met, (QList<RecordItem>{{ItemKind::Noun, 44, 1}}));
+    QVERIFY(learner.run.feedback.texts().last().startsWith(QStringLiteral("The exercise has been accomplished.")));
+    QCOMPARE(learner.records().dueCount(ItemKind::Noun), 0);
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM items WHERE missed_in_last_run = 1")).toInt(), 3);
+}
+
 void TestProgress::forgetAsksFirst()
 {
     QTemporaryDir home;
@@ -419,31 +454,53 @@ void TestProgress::forgetAsksFirst()
     QVERIFY(learner.chooser()->rememberItem()->isChecked());
 }
 
+void TestProgress::unreadableRecordIsToldOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("garbage") << "garbage";
+    QTest::newRow("a damaged page of runs") << "damaged";
+}
+
 void TestProgress::unreadableRecordIsToldOnce()
 {
+    QFETCH(QString, kind);
     QTemporaryDir home;
+    const QString file = QDir(home.path()).filePath(recordName);
     QSettings(QDir(home.path()).filePath(QStringLiteral("settings.conf")), QSettings::IniFormat)
         .setValue(QStringLiteral("progress/remember"), true);
-    QFile garbage(QDir(home.path()).filePath(recordName));
-    QVERIFY(garbage.open(QIODevice::WriteOnly));
-    garbage.write(QByteArray(10000, '\x07'));
-    garbage.close();
+    if (kind == QLatin1String("garbage")) {
+        QFile garbage(file);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(10000, '\x07'));
+        garbage.close();
+    } else {
+        {
+            Learner earlier(home.path());
+            earlier.playRecordedRun(5, {0});
+            earlier.chooser()->endButton()->click();
+        }
+        QVERIFY(test::damagePage(file, QStringLiteral("runs")));
+    }
 
+    // Found when the record is opened, a moment after the chooser is shown.
     Learner learner(home.path());
     QTRY_VERIFY(learner.records().isOpen());
     QTRY_COMPARE(learner.run.feedback.boxes.size(), 1);
+    QTRY_VERIFY(!learner.records().checking());
     const test::RecordingFeedback::Box box = learner.run.feedback.boxes.at(0);
     QCOMPARE(box.title, Program::recordTitle());
     QCOMPARE(box.icon, Feedback::Icon::Exclamation);
     QVERIFY(box.text.startsWith(QStringLiteral("The file that keeps your progress could not be read")));
     QCOMPARE(learner.run.feedback.beeps, 1);
     QCOMPARE(QDir(home.path()).entryList({recordName + QStringLiteral(".unreadable-*")}).size(), 1);
+    QCOMPARE(learner.chooser()->practiseItem(ItemKind::Verb)->text(), QStringLiteral("&Verbs (0)"));
     // The drills go on, and into the new record.
     learner.program().openExercise(learner.chooser(), 1);
     learner.words()->startClicked();
     learner.answer(QStringLiteral("rossz"));
     QCoreApplication::processEvents();
     QCOMPARE(learner.records().dueCount(ItemKind::Noun), 1);
+    QCOMPARE(learner.records().runs().size(), 1);
     QCOMPARE(learner.run.feedback.boxes.size(), 2); // the wrong answer's own box
 }
 

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void splashAtStart();
     void splashGivesWayToChooser();
     void splashRefusesTheWindowManagersClose();
+    void splashTimersArePrecise_data();
+    void splashTimersArePrecise();
     void chooserAppearsAfterItsTimer();
     void aboutBoxFromChooser();
     void secondAboutReusesTheOpenBox();
@@ -97,6 +99,43 @@ void TestShell::splashRefusesTheWindowManagersClose()
     QVERIFY(splash->isVisible());
     QCOMPARE(run.program.sobre(), splash);
     QCOMPARE(run.program.shared().splashDone, 0);
+}
+
+// The splash and the animation keep the lesson's intervals to the
+// millisecond: a coarse timer, Qt's default, may fire 5 % early (the chooser
+// at 760 ms), a precise one keeps to the millisecond.
+void TestShell::splashTimersArePrecise_data()
+{
+    QTest::addColumn<bool>("about");
+    QTest::addColumn<QString>("timer");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<bool>("running");
+
+    QTest::newRow("splash: to the chooser") << false << "Timer1" << 800 << true;
+    QTest::newRow("splash: animation") << false << "Timer2" << 700 << true;
+    QTest::newRow("About box: to the chooser, stopped") << true << "Timer1" << 800 << false;
+    QTest::newRow("About box: animation") << true << "Timer2" << 700 << true;
+}
+
+void TestShell::splashTimersArePrecise()
+{
+    QFETCH(bool, about);
+    QFETCH(QString, timer);
+    QFETCH(int, interval);
+    QFETCH(bool, running);
+
+    Run run;
+    if (about)
+        run.toChooser()->aboutItem()->trigger();
+    else
+        run.program.start();
+    Sobre* window = run.program.sobre();
+    QVERIFY(window);
+    QTimer* shown = timer == QLatin1String("Timer1") ? window->timer1() : window->timer2();
+    QCOMPARE(shown->objectName(), timer);
+    QCOMPARE(shown->interval(), interval);
+    QCOMPARE(shown->timerType(), Qt::PreciseTimer);
+    QCOMPARE(shown->isActive(), running);
 }
 
 void TestShell::chooserAppearsAfterItsTimer()

@@ -166,6 +166,8 @@ private Q_SLOTS:
     void accessibleNames();
     void tabOrder();
     void drawsComeFromTheProgramsGenerator();
+    void drawEndsOnAnyPool_data();
+    void drawEndsOnAnyPool();
 };
 
 // ---------------------------------------------------------------- opening
@@ -1104,6 +1106,44 @@ void TestWordFormDrill::drawsComeFromTheProgramsGenerator()
     QCOMPARE(first, second);
     QCOMPARE(first.at(1), 155);
     QVERIFY2(first.at(0) > 2 * 155, qPrintable(QString::number(first.at(0))));
+}
+
+void TestWordFormDrill::drawEndsOnAnyPool_data()
+{
+    QTest::addColumn<QStringList>("pool");
+    QTest::addColumn<int>("lo");
+    QTest::addColumn<int>("hi");
+    QTest::addColumn<QList<int>>("drawable"); // none: the draw finds nothing
+
+    QTest::newRow("every entry emptied") << QStringList{"", "", ""} << 0 << 2 << QList<int>{};
+    QTest::newRow("no entry at all") << QStringList{} << 0 << -1 << QList<int>{};
+    QTest::newRow("one entry left") << QStringList{"", "kert", ""} << 0 << 2 << QList<int>{1};
+    QTest::newRow("entries left only outside the range") << QStringList{"ablak", "", ""} << 1 << 2 << QList<int>{};
+    QTest::newRow("a range beyond the pool") << QStringList{"", "kert"} << 0 << 154 << QList<int>{1};
+    QTest::newRow("two left") << QStringList{"tanul", "", "", "van"} << 0 << 3 << QList<int>{0, 3};
+}
+
+// The draw of the next item ends on any pool, also on one whose entries
+// are all empty (as a practice pool of items the tables do not have once
+// was, and the window then drew for ever).
+void TestWordFormDrill::drawEndsOnAnyPool()
+{
+    QFETCH(QStringList, pool);
+    QFETCH(int, lo);
+    QFETCH(int, hi);
+    QFETCH(QList<int>, drawable);
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        RandomSource random(seed);
+        long long attempts = 0;
+        const int entry = wordform::drawEntry(pool, lo, hi, random, &attempts);
+        if (drawable.isEmpty()) {
+            QCOMPARE(entry, -1);
+            QCOMPARE(attempts, 0);
+        } else {
+            QVERIFY2(drawable.contains(entry), qPrintable(QString::number(entry)));
+            QCOMPARE(attempts, qint64(random.drawCount()));
+        }
+    }
 }
 
 QTEST_MAIN(TestWordFormDrill)

@@ -151,6 +151,7 @@ void B09d1::buildControls()
     text1_->setAlignment(Qt::AlignCenter);
     setColors(text1_, Qt::black, Qt::white);
     placeTw(text1_, 3000, 4200, 3015, 495);
+    watchAnswerBox(text1_);
 
     command2_ = addButton(QStringLiteral("Command2"), QStringLiteral("&Next"), 3840, 4800, 1215, 495, buttonFont);
     setDefaultButton(command2_);
@@ -218,8 +219,11 @@ void B09d1::applyPracticePreset(const QList<RecordItem>& items)
     const bool nouns = nounExercise();
     state_.practiceItems.clear();
     state_.reviewing = false;
-    for (const RecordItem& item : items)
-        state_.practiceItems.append({item.index, nouns ? item.person : 0});
+    for (const RecordItem& item : items) {
+        const wordform::PracticeItem practice{item.index, nouns ? item.person : 0};
+        if (wordform::isPracticeItem(practice, nouns))
+            state_.practiceItems.append(practice);
+    }
     fals();
     const SharedValues& shared = program().shared();
     const ExerciseInfo* info = exerciseInfo(shared.exerciseCode);
@@ -388,16 +392,14 @@ void B09d1::startClicked()
 void B09d1::pickItem(int lo, int hi)
 {
     guarded([&] {
-        if (state_.removedCount < state_.targetCount) {
-            const QStringList& pool = poolList();
-            if (reviewing()) {
-                state_.itemIndex = wordform::nextPracticeEntry(state_, state_.practiceEntry);
-            } else {
-                do {
-                    state_.itemIndex = program().random().between(lo, hi);
-                    ++drawAttempts_;
-                } while (pool.value(state_.itemIndex).isEmpty());
-            }
+        const QStringList& pool = poolList();
+        // A pool with no entry left has nothing more to ask, whatever the
+        // count says. A review takes its entries in order.
+        const int entry = state_.removedCount >= state_.targetCount ? -1
+                          : reviewing() ? wordform::nextPracticeEntry(state_, state_.practiceEntry)
+                                        : wordform::drawEntry(pool, lo, hi, program().random(), &drawAttempts_);
+        if (entry >= 0) {
+            state_.itemIndex = entry;
             const QString word = pool.value(state_.itemIndex);
             // A practice item brings its own index and person.
             if (practising())

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/drillwindow.h"
-#include "progress/learningrecord.h"
 #include "input/runrecord.h"
+#include "progress/learningrecord.h"
 
 class QLabel;
 class QPushButton;
@@ -35,6 +35,7 @@ public:
     // (each with its own person, as in 1a-c) or verbs, as the exercise code
     // says: caption and heading say it is practice, there is no extended
     // variant, and every switch button leads back to a normal exercise.
+    // Items the drill does not have are left out.
     void applyPracticePreset(const QList<RecordItem>& items);
     bool practising() const;
     // The same for a review run of the due `items`, most overdue first: they

@@ -1,5 +1,7 @@
 #include "wordform/wordformstate.h"
 
+#include <algorithm>
+
 namespace brelo::wordform {
 
 void fnlista(WordFormState& state)
@@ -45,6 +47,38 @@ void alap1(WordFormState& state)
     const Suffixes triple{state.suffix1, state.suffix2, state.suffix3};
     state.chosenSuffix = triple.forPerson(state.person);
     state.expectedAnswer = state.stem + state.chosenSuffix;
+}
+
+bool isPracticeItem(const PracticeItem& item, bool nouns)
+{
+    if (nouns)
+        return item.index >= 0 && item.index < nounCount && item.person >= 1 && item.person <= 3;
+    return item.index >= 0 && item.index < verbCount && item.person == 0;
+}
+
+int drawEntry(const QStringList& pool, int lo, int hi, brelo::RandomSource& random, long long* attempts)
+{
+    lo = std::max(lo, 0);
+    hi = std::min(hi, int(pool.size()) - 1);
+    const auto left = [&](int entry) { return !pool.at(entry).isEmpty(); };
+    bool any = false;
+    for (int entry = lo; entry <= hi && !any; ++entry)
+        any = left(entry);
+    if (!any)
+        return -1;
+    const long long limit = 64LL * (hi - lo + 1);
+    int drawn = lo;
+    for (long long n = 0; n < limit; ++n) {
+        drawn = random.between(lo, hi);
+        ++*attempts;
+        if (left(drawn))
+            return drawn;
+    }
+    for (int step = 1;; ++step) {
+        const int entry = lo + (drawn - lo + step) % (hi - lo + 1);
+        if (left(entry))
+            return entry;
+    }
 }
 
 int fillPracticePool(WordFormState& state, bool nouns)

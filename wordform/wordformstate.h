@@ -37,9 +37,22 @@ struct WordFormState {
     bool reviewing = false;
 };
 
+// Whether a practice item is one the drill has: a noun of the table with a
+// person from 1 to 3, or a verb of the list. A learning record may name
+// others (written by a later version, or damaged); they are never drawn.
+bool isPracticeItem(const PracticeItem& item, bool nouns);
+
 // Writes the word of every practice item into practicePool (nouns or verbs),
 // restoring entries a previous run emptied; returns the pool's size.
 int fillPracticePool(WordFormState& state, bool nouns);
+
+// The draw of the next item: an entry of `pool` from lo to hi at random,
+// drawn again while it hits an emptied entry; `attempts` counts the draws.
+// -1 when every entry from lo to hi is empty. The draw always ends: after
+// 64 draws per entry in a row that all hit emptied entries (with any entry
+// left, a chance below one in 10^27), the first entry left after the last
+// one drawn is taken.
+int drawEntry(const QStringList& pool, int lo, int hi, brelo::RandomSource& random, long long* attempts);
 
 // The practice item of pool entry `entry` becomes the current item: its
 // index goes to itemIndex and, for a noun, its person to person.

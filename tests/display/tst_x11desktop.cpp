@@ -1,7 +1,8 @@
 // The program on a real X server with a window manager, as the window
 // manager sees it: titles, stay-on-top state, allowed actions, maximised
 // state and where the windows are, on a desktop of two monitors whose
-// primary one does not start at 0, 0. Run by with_server.sh x11.
+// primary one does not start at 0, 0; and as a screen reader meets its
+// windows over the accessibility bus. Run by with_server.sh x11.
 
 #include "support.h"
 
@@ -12,6 +13,13 @@
 #include "app/placement.h"
 
 #include <QAction>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
@@ -228,6 +236,95 @@ private:
     xcb_window_t root_ = XCB_NONE;
 };
 
+// What a screen reader reads of this program's windows: the accessibility
+// tree that Qt publishes over AT-SPI, read over the accessibility bus as a
+// screen reader reads it. with_server.sh gives the test a session bus of its
+// own, on which the accessibility bus starts when first asked for.
+class ScreenReaderView {
+public:
+    // Connects to the accessibility bus; false when there is none.
+    bool connect()
+    {
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                           QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+            QDBus::Block, patienceMs);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return false;
+        bus_ = QDBusConnection::connectToBus(reply.arguments().first().toString(), QStringLiteral("screen reader"));
+        return bus_.isConnected();
+    }
+
+    // Whether this program has made itself known on the bus (Qt does so
+    // once it first has something to publish).
+    bool seesProgram()
+    {
+        if (program_.isEmpty()) {
+            const QStringList names = bus_.interface()->registeredServiceNames().value();
+            for (const QString& name : names) {
+                if (name.startsWith(QLatin1Char(':')) && name != bus_.baseService()
+                    && bus_.interface()->servicePid(name).value() == uint(QCoreApplication::applicationPid()))
+                    program_ = name;
+            }
+        }
+        return !program_.isEmpty();
+    }
+
+    // The roles, as a screen reader names them ("frame", "dialog",
+    // "filler", ...), of the program's windows titled `title`.
+    QStringList rolesOf(const QString& title)
+    {
+        QStringList roles;
+        if (!seesProgram())
+            return roles;
+        const QDBusMessage children = ask(QStringLiteral("/org/a11y/atspi/accessible/root"),
+                                          QStringLiteral("GetChildren"));
+        if (children.arguments().isEmpty())
+            return roles;
+        const QDBusArgument list = children.arguments().first().value<QDBusArgument>();
+        QStringList paths;
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString service;
+            QDBusObjectPath path;
+            list.beginStructure();
+            list >> service >> path;
+            list.endStructure();
+            paths.append(path.path());
+        }
+        list.endArray();
+        for (const QString& path : paths) {
+            const QDBusMessage name = ask(path, QStringLiteral("Get"),
+                                          {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")},
+                                          QStringLiteral("org.freedesktop.DBus.Properties"));
+            if (name.arguments().isEmpty()
+                || name.arguments().first().value<QDBusVariant>().variant().toString() != title)
+                continue;
+            const QDBusMessage role = ask(path, QStringLiteral("GetRoleName"));
+            if (!role.arguments().isEmpty())
+                roles.append(role.arguments().first().toString());
+        }
+        return roles;
+    }
+
+private:
+    // A call to this program's own accessibility service, which answers
+    // from this thread's event loop: the loop runs while the answer comes.
+    QDBusMessage ask(const QString& path, const QString& method, const QVariantList& arguments = {},
+                     const QString& interface = QStringLiteral("org.a11y.atspi.Accessible"))
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(program_, path, interface, method);
+        call.setArguments(arguments);
+        QDBusPendingCallWatcher answer(bus_.asyncCall(call, patienceMs));
+        if (!QTest::qWaitFor([&answer] { return answer.isFinished(); }, patienceMs))
+            return QDBusMessage();
+        return answer.reply();
+    }
+
+    QDBusConnection bus_{QString()};
+    QString program_;
+};
+
 QString describe(const QRect& area)
 {
     return QStringLiteral("client area %1 x %2 at %3, %4 on a primary monitor at %5, %6")
@@ -288,6 +385,7 @@ struct BoxSeen {
     QString title;
     QString visibleTitle;
     bool onTop = false;
+    QStringList roles; // of the windows with its title, as a screen reader names them
 };
 
 } // namespace
@@ -316,6 +414,7 @@ private:
     BoxSeen whileBoxIsOpen(const std::function<void()>& action);
 
     WindowManagerView view_;
+    ScreenReaderView reader_;
     QRect primary_;
 };
 
@@ -337,6 +436,7 @@ void TestX11Desktop::initTestCase()
     primary_ = QGuiApplication::primaryScreen()->geometry();
     QVERIFY2(screens.size() >= 2, "the desktop needs two monitors");
     QVERIFY2(primary_.topLeft() != QPoint(0, 0), "the primary monitor must not start at 0, 0");
+    QVERIFY2(reader_.connect(), "no accessibility bus: run the test under with_server.sh");
 }
 
 void TestX11Desktop::eachWindowAsTheWindowManagerSeesIt_data()
@@ -347,17 +447,20 @@ void TestX11Desktop::eachWindowAsTheWindowManagerSeesIt_data()
     QTest::addColumn<bool>("onTop");
     QTest::addColumn<bool>("closable");
     QTest::addColumn<bool>("maximised");
+    QTest::addColumn<QString>("role");
 
-    QTest::newRow("splash") << Shown::Splash << 0 << "  About Brelo!" << true << false << false;
-    QTest::newRow("About box") << Shown::AboutBox << 0 << "  About Brelo!" << true << false << false;
-    QTest::newRow("background") << Shown::Background << 0 << "   B R E L O  !" << false << true << true;
-    QTest::newRow("chooser") << Shown::Chooser << 0 << "B R E L O !  ---   9. Lecke" << true << true << false;
-    QTest::newRow("1a") << Shown::Exercise << 1 << "  Brelo! 9. lecke: 1a." << true << true << false;
-    QTest::newRow("1b") << Shown::Exercise << 2 << "  Brelo! 9. lecke: 1b." << true << true << false;
-    QTest::newRow("1c") << Shown::Exercise << 3 << "  Brelo! 9. lecke: 1c." << true << true << false;
-    QTest::newRow("1a-c") << Shown::Exercise << 4 << "  Brelo! 9. lecke: 1a-c." << true << true << false;
-    QTest::newRow("2") << Shown::Exercise << 5 << "  Brelo! 9. lecke: 2." << true << true << false;
-    QTest::newRow("4") << Shown::Exercise << 6 << "  Brelo! 9. lecke: 4." << true << true << false;
+    const QString frame = QStringLiteral("frame");
+    QTest::newRow("splash") << Shown::Splash << 0 << "  About Brelo!" << true << false << false << frame;
+    QTest::newRow("About box") << Shown::AboutBox << 0 << "  About Brelo!" << true << false << false << frame;
+    QTest::newRow("background") << Shown::Background << 0 << "   B R E L O  !" << false << true << true << frame;
+    QTest::newRow("chooser") << Shown::Chooser << 0 << "B R E L O !  ---   9. Lecke" << true << true << false
+                             << frame;
+    QTest::newRow("1a") << Shown::Exercise << 1 << "  Brelo! 9. lecke: 1a." << true << true << false << frame;
+    QTest::newRow("1b") << Shown::Exercise << 2 << "  Brelo! 9. lecke: 1b." << true << true << false << frame;
+    QTest::newRow("1c") << Shown::Exercise << 3 << "  Brelo! 9. lecke: 1c." << true << true << false << frame;
+    QTest::newRow("1a-c") << Shown::Exercise << 4 << "  Brelo! 9. lecke: 1a-c." << true << true << false << frame;
+    QTest::newRow("2") << Shown::Exercise << 5 << "  Brelo! 9. lecke: 2." << true << true << false << frame;
+    QTest::newRow("4") << Shown::Exercise << 6 << "  Brelo! 9. lecke: 4." << true << true << false << frame;
 }
 
 void TestX11Desktop::eachWindowAsTheWindowManagerSeesIt()
@@ -368,11 +471,14 @@ void TestX11Desktop::eachWindowAsTheWindowManagerSeesIt()
     QFETCH(bool, onTop);
     QFETCH(bool, closable);
     QFETCH(bool, maximised);
+    QFETCH(QString, role);
 
     Run run;
     FormWindow* window = bringUp(run, shown, code);
     QVERIFY(managed(window));
     const xcb_window_t id = window->winId();
+    // A screen reader announces it as a window by its title.
+    QTRY_COMPARE_WITH_TIMEOUT(reader_.rolesOf(title), QStringList{role}, patienceMs);
 
     // The window's own title and nothing added to it, also where the window
     // manager keeps its own version of it.
@@ -463,7 +569,12 @@ BoxSeen TestX11Desktop::whileBoxIsOpen(const std::function<void()>& action)
         seen.title = view_.text(id, "_NET_WM_NAME");
         seen.visibleTitle = view_.text(id, "_NET_WM_VISIBLE_NAME");
         seen.onTop = view_.hasState(id, "_NET_WM_STATE_ABOVE");
+        // Stopped before the screen reader's view is read, which runs the
+        // event loop while it waits for the answers.
         poll.stop();
+        [[maybe_unused]] const bool heard = QTest::qWaitFor(
+            [&] { return (seen.roles = reader_.rolesOf(seen.title)).contains(QStringLiteral("alert message")); },
+            patienceMs);
         // "OK", or "No" to a question.
         QAbstractButton* answer = box->button(QMessageBox::Ok);
         (answer ? answer : box->button(QMessageBox::No))->click();
@@ -512,10 +623,14 @@ void TestX11Desktop::messageBoxTitles()
         QCOMPARE(seen.visibleTitle, title);
     // Its window stays on top, so the box must too, or it would open behind it.
     QVERIFY(seen.onTop);
+    // A screen reader reads it out as an alert (beside the drill window of
+    // the same title, where there is one).
+    QVERIFY2(seen.roles.contains(QStringLiteral("alert message")), qPrintable(seen.roles.join(u", ")));
 }
 
 // The history window of the learning record: its title, over the chooser
-// (which stays on top), closable, in the middle of the primary monitor.
+// (which stays on top), closable, in the middle of the primary monitor; a
+// window to a screen reader, as the program's other windows are.
 void TestX11Desktop::historyWindowAsTheWindowManagerSeesIt()
 {
     QTemporaryDir home;
@@ -531,6 +646,8 @@ void TestX11Desktop::historyWindowAsTheWindowManagerSeesIt()
     QTRY_VERIFY_WITH_TIMEOUT(view_.hasState(id, "_NET_WM_STATE_ABOVE"), patienceMs);
     QVERIFY(view_.allows(id, "_NET_WM_ACTION_CLOSE"));
     QTRY_VERIFY_WITH_TIMEOUT(primary_.contains(view_.clientGeometry(id).center()), patienceMs);
+    const QStringList window{QStringLiteral("frame")};
+    QTRY_COMPARE_WITH_TIMEOUT(reader_.rolesOf(QStringLiteral("Brelo! Your progress")), window, patienceMs);
 }
 
 void TestX11Desktop::programStartsWithItsIdentity_data()
@@ -578,6 +695,9 @@ void TestX11Desktop::programStartsWithItsIdentity()
 
 int main(int argc, char* argv[])
 {
+    // The program's windows are published to screen readers, as they are
+    // on a desktop whose screen reader is on.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     choosePlatform();
     QApplication application(argc, argv);
     setDesktopIdentity();

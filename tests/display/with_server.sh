@@ -3,7 +3,9 @@
 #
 #   with_server.sh x11 COMMAND...
 #       Xvfb with two monitors side by side, the primary one on the right (not
-#       at 0, 0), and the fluxbox window manager; DISPLAY names it.
+#       at 0, 0), and the fluxbox window manager; DISPLAY names it. The
+#       command runs on a D-Bus session bus of its own, on which the
+#       accessibility bus that screen readers read starts when asked for.
 #   with_server.sh wayland COMMAND...
 #       weston's headless back-end; WAYLAND_DISPLAY names it and DISPLAY is
 #       unset. The command must not write anything to standard error.
@@ -95,7 +97,10 @@ x11)
     window_manager=$!
     wait_for "the window manager" "$window_manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
     status=0
-    "$@" || status=$?
+    # The session bus and what it starts (the accessibility bus and its
+    # registry) end with the command; they keep their sockets in the
+    # private runtime folder.
+    dbus-run-session -- "$@" || status=$?
     ;;
 wayland)
     unset DISPLAY

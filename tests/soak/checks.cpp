@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "app/shared.h"
 #include "app/sobre.h"
+#include "input/answerbox.h"
 #include "rewrite/b09d4.h"
 #include "rewrite/story.h"
 #include "wordform/b09d1.h"
@@ -100,6 +101,8 @@ QString Checker::check(Program& program, const QList<SoakFeedback::Box>& boxes, 
     if (program.hasEnded())
         return QString();
     QString fault = checkWindows(program, facts);
+    if (fault.isEmpty())
+        fault = checkAnswerBoxes(program, facts);
     if (fault.isEmpty() && program.b09d1())
         fault = checkB09d1(program, program.b09d1());
     if (fault.isEmpty() && program.b09d4())
@@ -160,6 +163,27 @@ QString Checker::checkWindows(Program& program, const EventFacts& facts)
     // close box or "&End" leaves none.
     if (facts.drillOrChooserOpenBefore == 1 && open == 0 && facts.kind == EventFacts::Kind::Other)
         return QStringLiteral("acting in %1 left no chooser and no drill window open").arg(facts.window);
+    return QString();
+}
+
+QString Checker::checkAnswerBoxes(Program& program, const EventFacts& facts)
+{
+    const DrillWindow* windows[] = {program.b09d1(), program.b09d4()};
+    for (const DrillWindow* window : windows) {
+        if (!window)
+            continue;
+        for (const AnswerBox* box : window->findChildren<AnswerBox*>()) {
+            if (box->text().size() > AnswerBox::maximumLength)
+                return QStringLiteral("%1: box %2 holds %3 characters")
+                    .arg(window->objectName(), box->objectName())
+                    .arg(box->text().size());
+        }
+        // A paste that did not fit was cut, and the status line says so.
+        if (facts.pasteCut && window->objectName() == facts.window
+            && !window->statusLine()->text().startsWith(DrillWindow::cutAtBoundNote()))
+            return QStringLiteral("%1: a paste was cut at the bound, but the status line reads %2")
+                .arg(window->objectName(), quoted(window->statusLine()->text()));
+    }
     return QString();
 }
 

@@ -12,6 +12,7 @@
 #include "app/program.h"
 #include "app/sobre.h"
 #include "app/startup.h"
+#include "input/answerbox.h"
 #include "input/hungariankey.h"
 #include "rewrite/b09d4.h"
 #include "rewrite/story.h"
@@ -835,6 +836,11 @@ void Driver::paste(FormWindow* window)
     announce(window->objectName().toStdString() + ": paste " + describe(text) + " into " + nameOf(target));
     ++tally_.pastes;
     noteTyping(target);
+    if (auto* box = qobject_cast<AnswerBox*>(textBoxOf(target))) {
+        const qsizetype room = AnswerBox::maximumLength - box->text().size() + box->selectedText().size();
+        facts_.pasteCut = text.size() > room;
+        tally_.cutPastes += facts_.pasteCut ? 1 : 0;
+    }
     pasteInto(target, text);
 }
 
@@ -978,12 +984,9 @@ void Driver::answerWordForm(B09d1* window)
         if (!shown.isEmpty() && answer.startsWith(shown) && !box->text().endsWith(QLatin1Char(' '))) {
             typeText(box, answer.mid(shown.size()), substitute);
         } else {
-            // What is there goes: key by key while it is short; a long
-            // paste the learner selects and deletes at once, as nobody
-            // presses Backspace ten thousand times.
-            if (box->text().size() > 40)
-                QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
-            for (qsizetype i = box->hasSelectedText() ? 1 : box->text().size(); i > 0 && alive; --i)
+            // What is there goes, key by key: the box holds no more than a
+            // few hundred characters, however much was pasted into it.
+            for (qsizetype i = box->text().size(); i > 0 && alive; --i)
                 QTest::keyClick(box, Qt::Key_Backspace);
             typeText(box, answer, substitute);
         }

@@ -135,8 +135,9 @@ int usage()
 
 void printTally(const Tally& t)
 {
-    std::printf("brelo_soak: %lld events, %lld program runs, %lld right answers given, %lld pastes, %lld close boxes\n",
-                t.events, t.programRuns, t.rightAnswersTyped, t.pastes, t.closeBoxes);
+    std::printf("brelo_soak: %lld events, %lld program runs, %lld right answers given, %lld pastes (%lld cut at "
+                "the bound), %lld close boxes\n",
+                t.events, t.programRuns, t.rightAnswersTyped, t.pastes, t.cutPastes, t.closeBoxes);
     std::printf("  message boxes %lld: wrong %lld, capitals %lld, solution %lld, help %lld, about %lld\n", t.boxes,
                 t.wrongBoxes, t.capitalBoxes, t.solutionBoxes, t.helpBoxes, t.aboutBoxes);
     std::printf("  completed runs: 1a %lld, 1b %lld, 1c %lld, 1a-c %lld, 2 %lld (extended %lld); "

@@ -85,6 +85,7 @@ struct EventFacts {
     QString window; // object name of the window acted in
     int drillOrChooserOpenBefore = 0;
     QPointer<QWidget> chooserBefore; // the chooser open before the event, if any
+    bool pasteCut = false; // the event pasted more than the answer box had room for
 };
 
 // The invariants. check() returns an empty text when all hold, else what
@@ -106,6 +107,8 @@ public:
 
 private:
     QString checkWindows(Program& program, const EventFacts& facts);
+    // No answer box holds more than its bound; a paste cut at it is told.
+    QString checkAnswerBoxes(Program& program, const EventFacts& facts);
     QString checkB09d1(Program& program, B09d1* window);
     QString checkB09d4(Program& program, B09d4* window);
     QString checkBox(const SoakFeedback::Box& box);
@@ -116,7 +119,7 @@ private:
 
 // Tallies printed at the end, so that a run shows what it reached.
 struct Tally {
-    long long events = 0, programRuns = 0, rightAnswersTyped = 0, pastes = 0, closeBoxes = 0;
+    long long events = 0, programRuns = 0, rightAnswersTyped = 0, pastes = 0, cutPastes = 0, closeBoxes = 0;
     long long boxes = 0, wrongBoxes = 0, capitalBoxes = 0, solutionBoxes = 0, helpBoxes = 0, aboutBoxes = 0;
     long long wordFormCompletions[6] = {}; // by exercise code 1..5
     long long wordFormPlusCompletions = 0;
