@@ -19,7 +19,7 @@ brelo_install_missing() {
 
 # qt6-charts-dev needs the OpenGL development files to be found by CMake, but
 # does not pull them in itself.
-BRELO_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
+BRELO_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libsqlite3-dev
     fonts-liberation fonts-dejavu-core)
 # The Hungarian spelling dictionary, through which the tests check every
 # Hungarian word that the explanations of mistakes show.
