@@ -133,7 +133,7 @@ void Alap::buildProgressMenu()
     mnuPractiseNouns_->setObjectName(QStringLiteral("mnuPractiseNouns"));
     mnuPractiseVerbs_ = mnuPractise_->addAction(QString());
     mnuPractiseVerbs_->setObjectName(QStringLiteral("mnuPractiseVerbs"));
-    mnuReview_ = mnuProgress_->addMenu(QStringLiteral("&Review what is due"));
+    mnuReview_ = mnuProgress_->addMenu(QStringLiteral("Re&view what is due"));
     mnuReview_->setObjectName(QStringLiteral("mnuReview"));
     mnuReviewNouns_ = mnuReview_->addAction(QString());
     mnuReviewNouns_->setObjectName(QStringLiteral("mnuReviewNouns"));

@@ -28,7 +28,7 @@ public:
     QAction* aboutItem() const { return mnuabout_; }
 
     // The "&Progress" menu: "&Remember my progress", "&Practise my mistakes"
-    // with "&Nouns (N)" and "&Verbs (M)", "&Review what is due" with
+    // with "&Nouns (N)" and "&Verbs (M)", "Re&view what is due" with
     // "&Nouns (N)", "&Verbs (M)" and "&Story (K)", "&Target recall" with
     // 80 % to 95 %, "&History..." and "&Forget my progress...".
     QMenu* progressMenu() const { return mnuProgress_; }

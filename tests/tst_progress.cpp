@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QDir>
 #include <QDirIterator>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
@@ -135,6 +136,13 @@ void TestProgress::menuFollowsTheChoice()
         Alap* chooser = learner.chooser();
         QCOMPARE(chooser->progressMenu()->title(), QStringLiteral("&Progress"));
         QVERIFY(!chooser->rememberItem()->isChecked());
+        // Every item of the menu has an access key of its own.
+        QSet<QKeySequence> keys;
+        for (QAction* item : chooser->progressMenu()->actions()) {
+            const QKeySequence key = QKeySequence::mnemonic(item->text());
+            QVERIFY2(!key.isEmpty() && !keys.contains(key), qPrintable(item->text()));
+            keys.insert(key);
+        }
         for (QAction* item : {chooser->practiseMenu()->menuAction(), chooser->historyItem(), chooser->forgetItem()})
             QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
         learner.rememberProgress();
