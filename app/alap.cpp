@@ -9,11 +9,14 @@
 #include "app/twips.h"
 #include "resources/pictures.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+
+#include <utility>
 
 namespace brelo {
 
@@ -130,6 +133,24 @@ void Alap::buildProgressMenu()
     mnuPractiseNouns_->setObjectName(QStringLiteral("mnuPractiseNouns"));
     mnuPractiseVerbs_ = mnuPractise_->addAction(QString());
     mnuPractiseVerbs_->setObjectName(QStringLiteral("mnuPractiseVerbs"));
+    mnuReview_ = mnuProgress_->addMenu(QStringLiteral("Re&view what is due"));
+    mnuReview_->setObjectName(QStringLiteral("mnuReview"));
+    mnuReviewNouns_ = mnuReview_->addAction(QString());
+    mnuReviewNouns_->setObjectName(QStringLiteral("mnuReviewNouns"));
+    mnuReviewVerbs_ = mnuReview_->addAction(QString());
+    mnuReviewVerbs_->setObjectName(QStringLiteral("mnuReviewVerbs"));
+    mnuReviewStory_ = mnuReview_->addAction(QString());
+    mnuReviewStory_->setObjectName(QStringLiteral("mnuReviewStory"));
+    mnuTarget_ = mnuProgress_->addMenu(QStringLiteral("&Target recall"));
+    mnuTarget_->setObjectName(QStringLiteral("mnuTarget"));
+    auto* targets = new QActionGroup(mnuTarget_);
+    for (int percent : RecordKeeper::targetRecallChoices) {
+        QAction* choice = mnuTarget_->addAction(QStringLiteral("%1 %").arg(percent));
+        choice->setObjectName(QStringLiteral("mnuTarget%1").arg(percent));
+        choice->setCheckable(true);
+        targets->addAction(choice);
+        mnuTargets_.append(choice);
+    }
     mnuHistory_ = mnuProgress_->addAction(QStringLiteral("&History..."));
     mnuHistory_->setObjectName(QStringLiteral("mnuHistory"));
     mnuForget_ = mnuProgress_->addAction(QStringLiteral("&Forget my progress..."));
@@ -141,10 +162,25 @@ void Alap::buildProgressMenu()
             [this] { this->program().openPractice(this, ItemKind::Noun); });
     connect(mnuPractiseVerbs_, &QAction::triggered, this,
             [this] { this->program().openPractice(this, ItemKind::Verb); });
+    connect(mnuReviewNouns_, &QAction::triggered, this, [this] { this->program().openReview(this, ItemKind::Noun); });
+    connect(mnuReviewVerbs_, &QAction::triggered, this, [this] { this->program().openReview(this, ItemKind::Verb); });
+    connect(mnuReviewStory_, &QAction::triggered, this,
+            [this] { this->program().openReview(this, ItemKind::Sentence); });
+    for (int i = 0; i < mnuTargets_.size(); ++i) {
+        const int percent = RecordKeeper::targetRecallChoices[i];
+        connect(mnuTargets_[i], &QAction::triggered, this, [&records, percent] { records.setTargetRecall(percent); });
+    }
     connect(mnuHistory_, &QAction::triggered, this, [this] { this->program().showHistory(); });
     connect(mnuForget_, &QAction::triggered, this, [this] { this->program().forgetProgress(this); });
-    // The record is opened when the learner first looks, if not before.
-    connect(mnuProgress_, &QMenu::aboutToShow, this, [&records] { records.ensureOpen(); });
+    // The record is opened when the learner first looks, if not before; the
+    // counts are made anew, since items fall due as time passes and another
+    // copy of the program may have recorded answers.
+    connect(mnuProgress_, &QMenu::aboutToShow, this, [this, &records] {
+        if (!records.ensureOpen())
+            return;
+        records.reloadSchedule();
+        updateProgressMenu();
+    });
     connect(&records, &RecordKeeper::changed, this, &Alap::updateProgressMenu);
     updateProgressMenu();
 }
@@ -162,6 +198,18 @@ void Alap::updateProgressMenu()
     mnuPractiseVerbs_->setText(QStringLiteral("&Verbs (%1)").arg(verbs));
     mnuPractiseVerbs_->setEnabled(verbs > 0);
     mnuPractise_->menuAction()->setEnabled(on);
+    for (const auto& [kind, name] : {std::pair{ItemKind::Noun, QStringLiteral("&Nouns (%1)")},
+                                     std::pair{ItemKind::Verb, QStringLiteral("&Verbs (%1)")},
+                                     std::pair{ItemKind::Sentence, QStringLiteral("&Story (%1)")}}) {
+        const int due = on ? records.reviewCount(kind) : 0;
+        reviewItem(kind)->setText(name.arg(due));
+        reviewItem(kind)->setEnabled(due > 0);
+    }
+    mnuReview_->menuAction()->setEnabled(on);
+    const int target = records.targetRecallPercent();
+    for (int i = 0; i < mnuTargets_.size(); ++i)
+        mnuTargets_[i]->setChecked(RecordKeeper::targetRecallChoices[i] == target);
+    mnuTarget_->menuAction()->setEnabled(on);
     mnuHistory_->setEnabled(on);
     mnuForget_->setEnabled(on);
 }
@@ -169,6 +217,20 @@ void Alap::updateProgressMenu()
 QAction* Alap::practiseItem(ItemKind kind) const
 {
     return kind == ItemKind::Noun ? mnuPractiseNouns_ : kind == ItemKind::Verb ? mnuPractiseVerbs_ : nullptr;
+}
+
+QAction* Alap::reviewItem(ItemKind kind) const
+{
+    return kind == ItemKind::Noun ? mnuReviewNouns_ : kind == ItemKind::Verb ? mnuReviewVerbs_ : mnuReviewStory_;
+}
+
+QAction* Alap::targetItem(int percent) const
+{
+    for (int i = 0; i < mnuTargets_.size(); ++i) {
+        if (RecordKeeper::targetRecallChoices[i] == percent)
+            return mnuTargets_[i];
+    }
+    return nullptr;
 }
 
 PictureButton* Alap::exerciseButton(int code) const

@@ -28,12 +28,18 @@ public:
     QAction* aboutItem() const { return mnuabout_; }
 
     // The "&Progress" menu: "&Remember my progress", "&Practise my mistakes"
-    // with "&Nouns (N)" and "&Verbs (M)", "&History..." and "&Forget my
-    // progress...".
+    // with "&Nouns (N)" and "&Verbs (M)", "Re&view what is due" with
+    // "&Nouns (N)", "&Verbs (M)" and "&Story (K)", "&Target recall" with
+    // 80 % to 95 %, "&History..." and "&Forget my progress...".
     QMenu* progressMenu() const { return mnuProgress_; }
     QAction* rememberItem() const { return mnuRemember_; }
     QMenu* practiseMenu() const { return mnuPractise_; }
     QAction* practiseItem(ItemKind kind) const;
+    QMenu* reviewMenu() const { return mnuReview_; }
+    QAction* reviewItem(ItemKind kind) const;
+    QMenu* targetMenu() const { return mnuTarget_; }
+    // The choice of `percent` (80, 85, 90 or 95) in "&Target recall".
+    QAction* targetItem(int percent) const;
     QAction* historyItem() const { return mnuHistory_; }
     QAction* forgetItem() const { return mnuForget_; }
 
@@ -56,6 +62,12 @@ private:
     QMenu* mnuPractise_;
     QAction* mnuPractiseNouns_;
     QAction* mnuPractiseVerbs_;
+    QMenu* mnuReview_;
+    QAction* mnuReviewNouns_;
+    QAction* mnuReviewVerbs_;
+    QAction* mnuReviewStory_;
+    QMenu* mnuTarget_;
+    QList<QAction*> mnuTargets_; // 80, 85, 90 and 95 %
     QAction* mnuHistory_;
     QAction* mnuForget_;
 };

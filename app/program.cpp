@@ -15,6 +15,7 @@
 #include "wordform/b09d1.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QIcon>
 #include <QTimer>
 
@@ -158,6 +159,22 @@ void Program::openPractice(QWidget* opener, ItemKind kind)
         opener->close();
 }
 
+void Program::openReview(QWidget* opener, ItemKind kind)
+{
+    const QList<RecordItem> due = records_.reviewItems(kind);
+    if (due.isEmpty())
+        return;
+    if (kind == ItemKind::Sentence) {
+        shared_.exerciseCode = exercise::rewrite;
+        showWindow(b09d4_)->applyReviewPreset(due);
+    } else {
+        shared_.exerciseCode = kind == ItemKind::Noun ? exercise::possessiveAny : exercise::infinitive;
+        showWindow(b09d1_)->applyReviewPreset(due);
+    }
+    if (opener)
+        opener->close();
+}
+
 QWidget* Program::showHistory()
 {
     if (!records_.ensureOpen())
@@ -168,7 +185,9 @@ QWidget* Program::showHistory()
         tellRecordProblem(RecordKeeper::cannotSaveText(why, QStringLiteral("Install the program again.")));
         return nullptr;
     }
-    const ProgressHistory shown = buildHistory(records_.runs(), records_.missedMost(historyMissedItems));
+    ProgressHistory shown = buildHistory(records_.runs(), records_.missedMost(historyMissedItems));
+    shown.forecast = buildForecast(records_.forecast(forecastDays),
+                                   QDateTime::fromMSecsSinceEpoch(records_.now()).date());
     if (history_)
         history_->close();
     history_ = module->createHistoryWindow(shown);

@@ -76,6 +76,11 @@ public:
     // items of `kind` that the record says are due, and closes `opener`.
     // Nothing happens when none is due.
     void openPractice(QWidget* opener, ItemKind kind);
+    // "Review what is due": a review run of the items of `kind` that the
+    // schedule says are due, most overdue first (at most 30): nouns and
+    // verbs in the word-form drill, the story's sentences in the rewrite
+    // drill. Nothing happens when none is due.
+    void openReview(QWidget* opener, ItemKind kind);
     // "&History...": the history window, made anew from the record; null
     // when there is no record to show.
     QWidget* showHistory();

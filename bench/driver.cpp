@@ -21,6 +21,10 @@
 //                     history window opened N times from the chooser's menu,
 //                     each time timed from the click to the window's first
 //                     paint (needs --record)
+//   --review-menu N   headless: the chooser's "&Progress" menu opened N times
+//                     with the record open, each time timed from the popup
+//                     to the menu's first paint with its review counts made
+//                     anew (needs --record)
 //   --speech          headless, with the sound server that PULSE_SERVER
 //                     names: the extended 1a run answered right with "&Speak
 //                     answers" on, timed as --latency times it; then, each
@@ -53,6 +57,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
@@ -606,10 +611,53 @@ void history(int count)
     std::_Exit(0);
 }
 
+// Opens the chooser's "&Progress" menu `count` times, the record open and
+// its memory states read: each time from the popup to the end of the menu's
+// first paint, the review counts made anew as the menu opens.
+void reviewMenu(int count)
+{
+    Run run;
+    toChooser(run);
+    RecordKeeper& records = run.program.records();
+    if (!records.ensureOpen())
+        fail("the learning record cannot be opened");
+    // The generated runs reach years ahead: the menu is opened a month after
+    // the last of them.
+    const QList<RecordedRun> runs = records.runs();
+    const qint64 later = (runs.isEmpty() ? 0 : runs.last().lastAnswerAt) + 30 * 24 * 3600 * 1000LL;
+    records.setClock([later] { return later; });
+    FirstPaint watch;
+    qApp->installEventFilter(&watch);
+    Alap* chooser = run.program.alap();
+    QMenu* menu = chooser->progressMenu();
+    std::vector<double> milliseconds;
+    for (int i = 0; i < count; ++i) {
+        bool painted = false;
+        watch.await(menu->objectName(), [&painted] { painted = true; });
+        const Clock::time_point open = Clock::now();
+        menu->popup(chooser->mapToGlobal(QPoint(20, 20)));
+        const Clock::time_point limit = open + std::chrono::seconds(20);
+        while (!painted) {
+            QCoreApplication::processEvents();
+            if (Clock::now() > limit)
+                fail("the menu was never painted");
+        }
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - open).count());
+        menu->hide();
+        QCoreApplication::processEvents();
+    }
+    std::printf("menu.review_nouns %d\n", records.reviewCount(ItemKind::Noun));
+    std::printf("menu.openings %zu\n", milliseconds.size());
+    std::printf("menu.median_ms %.3f\n", median(milliseconds));
+    std::printf("menu.worst_ms %.3f\n", *std::max_element(milliseconds.begin(), milliseconds.end()));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 void usage()
 {
     std::fprintf(stderr, "usage: brelo_bench_driver --until splash|chooser | --all-windows | --latency [--draw-runs N]"
-                         " | --history N | --speech   [--record FOLDER]\n");
+                         " | --history N | --review-menu N | --speech   [--record FOLDER]\n");
     std::_Exit(64);
 }
 
@@ -617,9 +665,10 @@ void usage()
 
 int main(int argc, char* argv[])
 {
-    enum class Mode { None, Splash, Chooser, AllWindows, Latency, History, Speech } mode = Mode::None;
+    enum class Mode { None, Splash, Chooser, AllWindows, Latency, History, ReviewMenu, Speech } mode = Mode::None;
     int drawRunCount = 30;
     int historyOpenings = 0;
+    int menuOpenings = 0;
     QString recordFolder;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -642,6 +691,9 @@ int main(int argc, char* argv[])
         } else if (arg == "--history" && i + 1 < argc) {
             mode = Mode::History;
             historyOpenings = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--review-menu" && i + 1 < argc) {
+            mode = Mode::ReviewMenu;
+            menuOpenings = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--record" && i + 1 < argc) {
             recordFolder = QString::fromLocal8Bit(argv[++i]);
         } else {
@@ -650,9 +702,9 @@ int main(int argc, char* argv[])
     }
     if (mode == Mode::None)
         usage();
-    if (mode == Mode::History && recordFolder.isEmpty())
+    if ((mode == Mode::History || mode == Mode::ReviewMenu) && recordFolder.isEmpty())
         usage();
-    if (mode == Mode::Latency || mode == Mode::History || mode == Mode::Speech)
+    if (mode == Mode::Latency || mode == Mode::History || mode == Mode::ReviewMenu || mode == Mode::Speech)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // From here on as in main.
@@ -670,6 +722,10 @@ int main(int argc, char* argv[])
     }
     if (mode == Mode::History) {
         QTimer::singleShot(0, [historyOpenings] { history(historyOpenings); });
+        return QApplication::exec();
+    }
+    if (mode == Mode::ReviewMenu) {
+        QTimer::singleShot(0, [menuOpenings] { reviewMenu(menuOpenings); });
         return QApplication::exec();
     }
     if (mode == Mode::Speech) {

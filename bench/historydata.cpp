@@ -3,7 +3,9 @@
 // by the program's own store (so its schema is the real one); the runs and
 // their answers are then written in one transaction, a month of runs a day
 // at a time, each run of one exercise with 20 to 155 answers and about one
-// in ten wrong. The same arguments always give the same record.
+// in ten wrong; last the store opens it once more and so works out the
+// memory states of the review schedule, as a record that the program has
+// kept holds them. The same arguments always give the same record.
 
 #include "progress/sqlitelearningrecord.h"
 
@@ -133,5 +135,8 @@ int main(int argc, char* argv[])
     if (!db.commit())
         fail(db.lastError().text());
     db.close();
+    SqliteLearningRecord record(file);
+    if (!record.open().ok)
+        fail(record.problemText());
     return 0;
 }

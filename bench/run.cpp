@@ -22,6 +22,12 @@
 //              opened, its part on the user-interface thread and its check
 //              for damage apart, then the history window opened from the
 //              chooser
+//   review     the review schedule with a simulated learner over 60 days,
+//              against reviewing everything every day and against the rule
+//              "latest run had a miss"; the memory states of every item of
+//              the generated record worked out from all its answers
+//              (brelo_bench_review); the chooser's Progress menu opened
+//              with that record, its review counts made anew
 //   speech     the driver's --speech mode against a PulseAudio server of the
 //              benchmark's own with a null sink: the answer latency with
 //              "&Speak answers" on, and the time from the Enter on a right
@@ -62,6 +68,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -425,6 +432,45 @@ void printTable(const std::vector<Row>& rows)
         line(row.measure, row.value, row.target, row.verdict);
 }
 
+std::string percent(double share)
+{
+    return fixed(100.0 * share, 1) + " %";
+}
+
+// The review schedule's rows: the simulated learner's figures and the cost
+// of the memory states of the generated record of `runs` runs.
+void addReviewRows(std::vector<Row>& rows, const std::map<std::string, double>& review, const std::string& runs,
+                   const std::function<std::string(bool)>& verdict)
+{
+    const double target = figure(review, "review.target");
+    const std::string learner = "simulated learner, " + fixed(figure(review, "review.items"), 0) + " items, " +
+                                fixed(figure(review, "review.days"), 0) + " days";
+    const double recalled = figure(review, "review.schedule.recalled_share");
+    rows.push_back({"review schedule, " + learner + ": reviewed items recalled", percent(recalled),
+                    percent(target) + " +/- 5 points", verdict(std::fabs(recalled - target) <= 0.05)});
+    const double reviews = figure(review, "review.schedule.reviews");
+    const double everything = figure(review, "review.everything.reviews");
+    rows.push_back({"  its reviews after day 0 (everything every day: " + fixed(everything, 0) + ")",
+                    fixed(reviews, 0) + " = " + percent(reviews / everything), "<= 25 %",
+                    verdict(reviews <= 0.25 * everything)});
+    const double missed = figure(review, "review.missed.reviews");
+    rows.push_back({"  the rule \"latest run had a miss\" for the same recall (whole lesson every " +
+                        fixed(figure(review, "review.missed.whole_lesson_every"), 0) + " days)",
+                    fixed(missed, 0) + " reviews", "more than " + fixed(reviews, 0), verdict(missed > reviews)});
+    rows.push_back({"  learner's recall, mean of the days: schedule / everything / that rule",
+                    percent(figure(review, "review.schedule.learner_recall")) + " / " +
+                        percent(figure(review, "review.everything.learner_recall")) + " / " +
+                        percent(figure(review, "review.missed.learner_recall")),
+                    "", ""});
+    rows.push_back({"  a learner whose memory only doubles at a recall: reviewed items recalled",
+                    percent(figure(review, "review.doubling.recalled_share")), "", ""});
+    const std::string states = "memory states of every item from " + fixed(figure(review, "states.answers"), 0) +
+                               " answers (" + runs + " runs)";
+    const double statesMedian = figure(review, "states.median_ms");
+    rows.push_back({states + ": median", fixed(statesMedian, 1) + " ms", "< 200 ms", verdict(statesMedian < 200)});
+    rows.push_back({states + ": worst", fixed(figure(review, "states.worst_ms"), 1) + " ms", "", ""});
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -456,7 +502,8 @@ int main(int argc, char* argv[])
     const std::string bare = folder + "/brelo_bench_bare";
     const std::string driver = folder + "/brelo_bench_driver";
     const std::string historyData = folder + "/brelo_bench_history_data";
-    for (const std::string& program : {bare, driver, historyData}) {
+    const std::string review = folder + "/brelo_bench_review";
+    for (const std::string& program : {bare, driver, historyData, review}) {
         if (access(program.c_str(), X_OK) != 0)
             fail(program + " is missing: build the target brelo_bench, which builds every program it runs");
     }
@@ -599,6 +646,10 @@ int main(int argc, char* argv[])
     runChild({historyData, historyRecord.file(), std::to_string(extent.historyRuns)});
     const std::map<std::string, double> history = driverFigures(
         {driver, "--history", std::to_string(extent.historyOpenings), "--record", historyRecord.path()});
+    const std::map<std::string, double> reviewFigures = driverFigures(
+        {review, "--rounds", std::to_string(extent.scaled(5, 1)), "--record", historyRecord.file()});
+    const std::map<std::string, double> menu = driverFigures(
+        {driver, "--review-menu", std::to_string(extent.scaled(21, 2)), "--record", historyRecord.path()});
     // Speech once on the one processor, where the synthesis thread and the
     // sound process take turns with the windows' thread, and once on every
     // processor, as on a desktop, where they work beside it.
@@ -692,6 +743,12 @@ int main(int argc, char* argv[])
                     fixed(recordOpening, 1) + " ms", "< 16 ms", verdict(recordOpening < 16.0)});
     rows.push_back({"  then its check for damage, on a thread of its own",
                     fixed(figure(history, "history.check_ms"), 1) + " ms", "", ""});
+    addReviewRows(rows, reviewFigures, fixed(figure(history, "history.runs"), 0), verdict);
+    const double menuMedian = figure(menu, "menu.median_ms");
+    const std::string menuName = "Progress menu with the review counts, " + fixed(figure(history, "history.runs"), 0) +
+                                 " runs (" + fixed(figure(menu, "menu.openings"), 0) + " openings)";
+    rows.push_back({menuName + ": median", fixed(menuMedian, 1) + " ms", "< 50 ms", verdict(menuMedian < 50.0)});
+    rows.push_back({menuName + ": worst", fixed(figure(menu, "menu.worst_ms"), 1) + " ms", "", ""});
     const double expected = figure(latency, "draws.1a.expected");
     const double expectedSd = figure(latency, "draws.1a.expected_sd");
     const double runs = figure(latency, "draws.1a.runs");

@@ -1,16 +1,20 @@
 #include "progress/historywindow.h"
 
 #include <QAbstractTableModel>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QLocale>
 #include <QMap>
 #include <QPushButton>
 #include <QShortcut>
@@ -18,6 +22,8 @@
 #include <QTableView>
 #include <QValueAxis>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace brelo {
 
@@ -39,7 +45,7 @@ public:
     {
         return parent.isValid() ? 0 : int(runs_.size());
     }
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 6; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 7; }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -57,8 +63,11 @@ public:
             return QStringLiteral("%1 %").arg(run.percent);
         case 4:
             return run.time;
-        default:
+        case 5:
             return run.finished ? QStringLiteral("finished") : QStringLiteral("not finished");
+        default:
+            return run.dueRecalled.isEmpty() && role == Qt::AccessibleTextRole ? QStringLiteral("none due")
+                                                                               : run.dueRecalled;
         }
     }
 
@@ -66,8 +75,8 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return QAbstractTableModel::headerData(section, orientation, role);
-        static const char* const names[] = {"Date", "Exercise", "Variant", "Right at the first attempt", "Time",
-                                            "Finished"};
+        static const char* const names[] = {"Date",     "Exercise", "Variant", "Right at the first attempt", "Time",
+                                            "Finished", "Due items recalled"};
         return QString::fromLatin1(names[section]);
     }
 
@@ -129,6 +138,47 @@ QChart* makeChart(const ProgressHistory& history)
     return chart;
 }
 
+// The bars of the items that fall due on each of the next days.
+QChart* makeForecastChart(const QList<ForecastDay>& forecast)
+{
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    auto* items = new QBarSet(QStringLiteral("Items falling due"));
+    int most = 0;
+    for (const ForecastDay& day : forecast) {
+        items->append(day.items);
+        most = std::max(most, day.items);
+    }
+    chart->setTitle(most == 0 ? QStringLiteral("No item falls due in the next %1 days.").arg(forecast.size())
+                              : QStringLiteral("Items falling due, today and the next %1 days")
+                                    .arg(std::max<qsizetype>(forecast.size() - 1, 0)));
+    auto* series = new QBarSeries;
+    series->append(items);
+    series->setBarWidth(0.8);
+    chart->addSeries(series);
+    // The days counted from today, every fifth one named: thirty dates
+    // side by side would not fit.
+    auto* dayAxis = new QValueAxis;
+    dayAxis->setRange(-0.5, double(forecast.size()) - 0.5);
+    dayAxis->setTickType(QValueAxis::TicksDynamic);
+    dayAxis->setTickAnchor(0);
+    dayAxis->setTickInterval(5);
+    dayAxis->setLabelFormat(QStringLiteral("%d"));
+    if (!forecast.isEmpty())
+        dayAxis->setTitleText(QStringLiteral("Days from today, %1")
+                                  .arg(QLocale(QLocale::English).toString(forecast.first().day, QStringLiteral("d MMM"))));
+    auto* countAxis = new QValueAxis;
+    // Whole items, on a scale that ends on a round number.
+    countAxis->setRange(0, std::max(most, 4));
+    countAxis->setLabelFormat(QStringLiteral("%d"));
+    countAxis->applyNiceNumbers();
+    chart->addAxis(dayAxis, Qt::AlignBottom);
+    chart->addAxis(countAxis, Qt::AlignLeft);
+    series->attachAxis(dayAxis);
+    series->attachAxis(countAxis);
+    return chart;
+}
+
 QLabel* heading(const QString& text, QWidget* buddy, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -158,6 +208,19 @@ HistoryWindow::HistoryWindow(const ProgressHistory& history, QWidget* parent)
     chart_->setAccessibleName(QStringLiteral("Chart of the share right at the first attempt, per run"));
     chart_->setRenderHint(QPainter::Antialiasing);
     chart_->setMinimumHeight(260);
+
+    forecast_ = new QChartView(makeForecastChart(history.forecast), this);
+    forecast_->setObjectName(QStringLiteral("HistoryForecast"));
+    forecast_->setAccessibleName(QStringLiteral("Chart of the items falling due on each of the next days"));
+    QStringList spoken;
+    for (const ForecastDay& day : history.forecast) {
+        if (day.items > 0)
+            spoken.append(QStringLiteral("%1: %2").arg(day.date).arg(day.items));
+    }
+    forecast_->setAccessibleDescription(spoken.isEmpty() ? QStringLiteral("No item falls due.")
+                                                         : spoken.join(QStringLiteral("; ")));
+    forecast_->setRenderHint(QPainter::Antialiasing);
+    forecast_->setMinimumHeight(260);
 
     runs_ = new QTableView(this);
     runs_->setObjectName(QStringLiteral("HistoryRuns"));
@@ -195,13 +258,16 @@ HistoryWindow::HistoryWindow(const ProgressHistory& history, QWidget* parent)
                                style()->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, this),
                                style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, this),
                                style()->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, this));
-    layout->addWidget(chart_, 3);
+    auto* charts = new QHBoxLayout;
+    charts->addWidget(chart_, 3);
+    charts->addWidget(forecast_, 2);
+    layout->addLayout(charts, 3);
     layout->addWidget(heading(QStringLiteral("&Runs, newest first"), runs_, this));
     layout->addWidget(runs_, 2);
     layout->addWidget(heading(QStringLiteral("&Missed most over all runs"), missed_, this));
     layout->addWidget(missed_);
     layout->addWidget(close, 0, Qt::AlignRight);
-    resize(760, 640);
+    resize(1000, 640);
 }
 
 } // namespace brelo

@@ -13,16 +13,18 @@ class QChartView;
 namespace brelo {
 
 // The history of the learning record: a line chart of the share of answers
-// right at the first attempt, one line per exercise over time, the table of
-// every run (newest first) and the items missed most over all runs. A main
-// window, as the program's other windows are, so that screen readers meet
-// it as a window (a plain widget is a "filler" to them).
+// right at the first attempt, one line per exercise over time, beside it the
+// bars of the items falling due on each of the next days, the table of every
+// run (newest first) and the items missed most over all runs. A main window,
+// as the program's other windows are, so that screen readers meet it as a
+// window (a plain widget is a "filler" to them).
 class HistoryWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit HistoryWindow(const ProgressHistory& history, QWidget* parent = nullptr);
 
     QChartView* chart() const { return chart_; }
+    QChartView* forecastChart() const { return forecast_; }
     QTableView* runTable() const { return runs_; }
     QListWidget* missedList() const { return missed_; }
 
@@ -30,6 +32,7 @@ public:
 
 private:
     QChartView* chart_;
+    QChartView* forecast_;
     QTableView* runs_;
     QListWidget* missed_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -26,6 +27,11 @@ struct RecordItem {
     friend bool operator==(const RecordItem&, const RecordItem&) = default;
 };
 
+inline size_t qHash(const RecordItem& item, size_t seed = 0)
+{
+    return qHashMulti(seed, static_cast<int>(item.kind), item.index, item.person);
+}
+
 // The items of one kind that the drills have: indexes 0 to count - 1, each
 // with a person from firstPerson to lastPerson. A record may hold others (one
 // written by a later version with more words, or a damaged row); they stay
@@ -44,7 +50,7 @@ struct ItemRange {
 // The start of a run of one exercise.
 struct RunStart {
     QString exercise; // "1a", "1b", "1c", "1a-c", "2" or "4"
-    QString variant;  // "standard", "extended" or "practice"
+    QString variant;  // "standard", "extended", "practice" or "review"
     qint64 startedAt = 0; // milliseconds since the epoch, UTC
 };
 
@@ -66,6 +72,10 @@ struct RecordedRun {
     int answers = 0;
     int firstAttemptRight = 0;
     int misses = 0;
+    // The items the run asked while they were due for review, and how many
+    // of those it had right at the first attempt.
+    int dueAsked = 0;
+    int dueRecalled = 0;
 
     bool finished() const { return endedAt >= 0; }
     // Share of all answers that were right at the first attempt, rounded to
@@ -85,6 +95,18 @@ struct RecordedRun {
 struct MissedItem {
     RecordItem item;
     int count = 0; // wrong answers to it over all runs
+};
+
+// An item's memory state as the record keeps it for the review schedule
+// (see progress/reviewschedule.h): worked out from its answers, updated with
+// every answer.
+struct StoredMemory {
+    RecordItem item;
+    double stability = 0;  // days
+    double difficulty = 0; // 1 to 10
+    qint64 reviewedAt = 0; // the answer that graded it last
+    qint64 run = 0;        // the run of that answer
+    bool lapsed = false;   // that answer was a miss
 };
 
 // The stored record. Every call that writes is one transaction, so a
@@ -138,6 +160,11 @@ public:
     // one wrong answer to them, by index and person.
     virtual QList<RecordItem> dueItems(ItemKind kind, const ItemRange& offered) = 0;
     virtual int dueCount(ItemKind kind, const ItemRange& offered) = 0;
+    // The memory state of every item that has been answered.
+    virtual QList<StoredMemory> memories() = 0;
+    // The target recall of the review schedule, which decides what was due
+    // when a run asked it (0.8 to 0.95); to be set before the record opens.
+    virtual void setTargetRecall(double target) = 0;
     // Every run, in the order they were recorded.
     virtual QList<RecordedRun> runs() = 0;
     // The items with most wrong answers over all runs, most first; all of

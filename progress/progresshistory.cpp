@@ -7,6 +7,7 @@
 #include "wordform/verbs.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 namespace brelo {
 
@@ -14,7 +15,7 @@ namespace {
 
 QString variantText(const RecordedRun& run)
 {
-    if (run.exercise == QLatin1String("4"))
+    if (run.exercise == QLatin1String("4") && run.variant != QLatin1String("review"))
         return run.variant == QLatin1String("extended") ? QStringLiteral("first person")
                                                         : QStringLiteral("third person");
     return run.variant;
@@ -22,9 +23,12 @@ QString variantText(const RecordedRun& run)
 
 QString seriesOf(const RecordedRun& run)
 {
-    if (run.variant != QLatin1String("practice"))
+    if (run.variant != QLatin1String("practice") && run.variant != QLatin1String("review"))
         return run.exercise;
-    return run.exercise == QLatin1String("2") ? QStringLiteral("practice: verbs") : QStringLiteral("practice: nouns");
+    const QString what = run.exercise == QLatin1String("4")   ? QStringLiteral("story")
+                         : run.exercise == QLatin1String("2") ? QStringLiteral("verbs")
+                                                              : QStringLiteral("nouns");
+    return run.variant + QStringLiteral(": ") + what;
 }
 
 // The English of a noun with its possessor or of a verb, followed by ", ";
@@ -75,6 +79,11 @@ ProgressHistory buildHistory(const QList<RecordedRun>& runs, const QList<MissedI
         row.time = RunRecord::duration(run.durationMs());
         row.finished = run.finished();
         row.series = seriesOf(run);
+        if (run.dueAsked > 0)
+            row.dueRecalled = QStringLiteral("%1 of %2 (%3 %)")
+                                  .arg(run.dueRecalled)
+                                  .arg(run.dueAsked)
+                                  .arg((200 * run.dueRecalled + run.dueAsked) / (2 * run.dueAsked));
         history.runs.append(row);
     }
     for (const MissedItem& item : missed)
@@ -83,6 +92,18 @@ ProgressHistory buildHistory(const QList<RecordedRun>& runs, const QList<MissedI
                                            QString::number(item.count),
                                            item.count == 1 ? QStringLiteral("time") : QStringLiteral("times")));
     return history;
+}
+
+QList<ForecastDay> buildForecast(const QList<int>& dueByDay, const QDate& today)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    QList<ForecastDay> days;
+    days.reserve(dueByDay.size());
+    for (qsizetype i = 0; i < dueByDay.size(); ++i) {
+        const QDate day = today.addDays(i);
+        days.append({day, english.toString(day, QStringLiteral("dddd, d MMMM yyyy")), dueByDay.at(i)});
+    }
+    return days;
 }
 
 } // namespace brelo

@@ -12,13 +12,31 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 
 namespace brelo {
 
 namespace {
 
 const QString rememberKey = QStringLiteral("progress/remember");
+const QString targetKey = QStringLiteral("progress/targetRecall");
+
+bool isTargetChoice(int percent)
+{
+    return std::find(std::begin(RecordKeeper::targetRecallChoices), std::end(RecordKeeper::targetRecallChoices),
+                     percent)
+           != std::end(RecordKeeper::targetRecallChoices);
+}
+
+// An item a review run can play: one the drills have, a sentence in the
+// person of one of the two stories.
+bool reviewable(const RecordItem& item)
+{
+    return RecordKeeper::offeredItems(item.kind).contains(item)
+           && (item.kind != ItemKind::Sentence || item.person == 1 || item.person == 3);
+}
 
 // The folder an XDG variable names, or the default below the home folder
 // when it is unset or relative: the base directory rules ignore a relative
@@ -67,6 +85,8 @@ RecordKeeper::RecordKeeper(RecordPlace place, RecordFactory factory, QObject* pa
     , factory_(std::move(factory))
     , clock_([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
+    // Whatever changes the record changes what is due.
+    connect(this, &RecordKeeper::changed, this, [this] { scheduleStale_ = true; });
 }
 
 RecordKeeper::~RecordKeeper()
@@ -127,6 +147,63 @@ bool RecordKeeper::remembering() const
     return remembering_ == 1;
 }
 
+int RecordKeeper::targetRecallPercent() const
+{
+    if (targetPercent_ < 0) {
+        // Reading the settings writes nothing, not even a missing file.
+        const int stored =
+            available() ? QSettings(place_.settingsFile, QSettings::IniFormat).value(targetKey).toInt() : 0;
+        targetPercent_ = isTargetChoice(stored) ? stored : 90;
+    }
+    return targetPercent_;
+}
+
+void RecordKeeper::setTargetRecall(int percent)
+{
+    // While the record is off nothing is written, the settings included.
+    if (!remembering() || percent == targetRecallPercent() || !isTargetChoice(percent))
+        return;
+    targetPercent_ = percent;
+    QSettings settings(place_.settingsFile, QSettings::IniFormat);
+    settings.setValue(targetKey, percent);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        Q_EMIT problem(settingsText(place_.settingsFile));
+    if (record_)
+        record_->setTargetRecall(percent / 100.0);
+    Q_EMIT changed();
+}
+
+const ReviewSchedule& RecordKeeper::schedule()
+{
+    if (scheduleStale_) {
+        scheduleStale_ = false;
+        schedule_.clear();
+        schedule_.setTargetRecall(targetRecallPercent() / 100.0);
+        for (const StoredMemory& stored : read([](LearningRecord& record) { return record.memories(); })) {
+            if (reviewable(stored.item))
+                schedule_.setMemory(stored.item, {{stored.stability, stored.difficulty}, stored.reviewedAt,
+                                                  stored.run, stored.lapsed});
+        }
+    }
+    return schedule_;
+}
+
+int RecordKeeper::reviewCount(ItemKind kind)
+{
+    return current() ? schedule().dueCount(kind, clock_()) : 0;
+}
+
+QList<RecordItem> RecordKeeper::reviewItems(ItemKind kind)
+{
+    return ensureOpen() ? schedule().due(kind, clock_(), reviewRunSize) : QList<RecordItem>();
+}
+
+QList<int> RecordKeeper::forecast(int days)
+{
+    return ensureOpen() ? schedule().forecast(clock_(), days) : QList<int>(days, 0);
+}
+
 void RecordKeeper::setRemembering(bool on)
 {
     if (!available() || remembering() == on)
@@ -172,6 +249,9 @@ bool RecordKeeper::openRecord()
         tellCannotSave(why, QStringLiteral("Install the program again."));
         return false;
     }
+    // Before it opens: a record whose memory states are worked out anew
+    // counts what was due by the learner's target.
+    record->setTargetRecall(targetRecallPercent() / 100.0);
     const LearningRecord::Opened opened = record->open();
     if (!opened.keptAs.isEmpty())
         Q_EMIT problem(unreadableText(opened.keptAs));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "progress/learningrecord.h"
+#include "progress/reviewschedule.h"
 
 #include <QHash>
 #include <QList>
@@ -83,6 +84,29 @@ public:
     // The items of one kind that the drills have.
     static ItemRange offeredItems(ItemKind kind);
 
+    // The review schedule. An item is due for review when its predicted
+    // recall has fallen below the target recall, or at once after a miss;
+    // only items the drills have are. 0 and empty while the record is not
+    // open.
+    int reviewCount(ItemKind kind);
+    // The items of one review run: the most overdue first, at most
+    // reviewRunSize.
+    QList<RecordItem> reviewItems(ItemKind kind);
+    // How many items fall due on each of `days` days, today first (today
+    // with those due already).
+    QList<int> forecast(int days);
+    // The items' memory states are read from the record again when next
+    // needed, as another copy of the program may have recorded answers.
+    void reloadSchedule() { scheduleStale_ = true; }
+    static constexpr int reviewRunSize = 30;
+
+    // The learner's target recall in percent, remembered in the settings
+    // file (90 when the file says nothing); one of targetRecallChoices.
+    // It can be chosen only while the record is kept.
+    int targetRecallPercent() const;
+    void setTargetRecall(int percent);
+    static constexpr int targetRecallChoices[] = {80, 85, 90, 95};
+
     // Deletes the stored record. Recording goes on if it is on, into a new
     // record.
     bool forget();
@@ -100,6 +124,7 @@ public:
 
     // Milliseconds since the epoch; the system clock unless a test sets one.
     void setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
+    qint64 now() const { return clock_(); }
 
     // How long another program may keep the file busy before the learner is
     // told; until then the answers wait without a word.
@@ -153,12 +178,17 @@ private:
     // What the keeper knows of the open file goes: the ids of runs in it,
     // the writes waiting for its check, the check itself.
     void leaveOpenFile();
+    // The memory states of the open record, read again after any change.
+    const ReviewSchedule& schedule();
 
     RecordPlace place_;
     RecordFactory factory_;
     std::unique_ptr<LearningRecord> record_;
     std::function<qint64()> clock_;
     mutable int remembering_ = -1; // -1 until the settings are read
+    mutable int targetPercent_ = -1; // -1 until the settings are read
+    ReviewSchedule schedule_;
+    bool scheduleStale_ = true;
     qint64 activeRun_ = 0; // the handle of the run under way, 0 for none
     RunStart activeStart_;
     qint64 lastHandle_ = 0;

@@ -1,5 +1,7 @@
 #include "progress/sqlitelearningrecord.h"
 
+#include "progress/memoryrebuild.h"
+
 #include <QAtomicInteger>
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QSqlError>
 #include <QVariant>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <iterator>
@@ -45,6 +48,13 @@ constexpr int sqliteShortRead = sqliteIoError | (2 << 8);
 constexpr int busyTimeoutMs = 250;
 // The check at opening runs on a thread of its own and may wait longer.
 constexpr int checkBusyTimeoutMs = 5000;
+// So may the memory states when they are worked out at opening, which
+// another copy of the program may be doing at the same moment.
+constexpr int memoryBusyTimeoutMs = 5000;
+
+// Up to this many answers missing from the memory states are folded in one
+// by one; beyond, the states are worked out anew from every answer.
+constexpr qint64 answersFoldedOneByOne = 1000;
 
 QString kindName(ItemKind kind)
 {
@@ -102,6 +112,28 @@ const char* const migrations[] = {
     " missed_in_last_run INTEGER NOT NULL,"
     " PRIMARY KEY (kind, item, person)) WITHOUT ROWID;"
     "CREATE INDEX items_due ON items(kind) WHERE missed_in_last_run = 1;",
+    // 1 → 2: the cache of the review schedule: every item's memory state,
+    // what each run told of it, and which rules and answers the states were
+    // worked out from. Empty here; worked out from the answers when the
+    // record is opened, and anew whenever it is empty or older.
+    "CREATE TABLE memories ("
+    " kind TEXT NOT NULL,"
+    " item INTEGER NOT NULL,"
+    " person INTEGER NOT NULL,"
+    " stability REAL NOT NULL,"
+    " difficulty REAL NOT NULL,"
+    " reviewed_at INTEGER NOT NULL,"
+    " run INTEGER NOT NULL,"
+    " lapsed INTEGER NOT NULL,"
+    " PRIMARY KEY (kind, item, person)) WITHOUT ROWID;"
+    "CREATE TABLE run_reviews ("
+    " run_id INTEGER PRIMARY KEY,"
+    " due INTEGER NOT NULL,"
+    " recalled INTEGER NOT NULL);"
+    "CREATE TABLE memory_cache ("
+    " id INTEGER PRIMARY KEY CHECK (id = 1),"
+    " rules INTEGER NOT NULL,"
+    " last_answer INTEGER NOT NULL);",
 };
 static_assert(std::size(migrations) == SqliteLearningRecord::schemaVersion);
 
@@ -197,6 +229,10 @@ struct SqliteLearningRecord::Statements {
         , insertAnswer(db)
         , countAnswer(db)
         , markItem(db)
+        , readMemory(db)
+        , writeMemory(db)
+        , countReview(db)
+        , foldedAnswer(db)
     {
     }
     QSqlQuery begin;
@@ -204,6 +240,10 @@ struct SqliteLearningRecord::Statements {
     QSqlQuery insertAnswer;
     QSqlQuery countAnswer;
     QSqlQuery markItem;
+    QSqlQuery readMemory;
+    QSqlQuery writeMemory;
+    QSqlQuery countReview;
+    QSqlQuery foldedAnswer;
 };
 
 struct SqliteLearningRecord::Schema {
@@ -557,9 +597,21 @@ bool SqliteLearningRecord::prepareStatements()
             "missed_in_last_run = CASE WHEN excluded.last_run > last_run THEN excluded.missed_in_last_run "
             "WHEN excluded.last_run = last_run THEN max(missed_in_last_run, excluded.missed_in_last_run) "
             "ELSE missed_in_last_run END, "
-            "last_run = max(last_run, excluded.last_run)"));
+            "last_run = max(last_run, excluded.last_run)"))
+        && s.readMemory.prepare(QStringLiteral(
+            "SELECT stability, difficulty, reviewed_at, run, lapsed FROM memories WHERE kind = ? AND item = ? "
+            "AND person = ?"))
+        && s.writeMemory.prepare(QStringLiteral(
+            "INSERT OR REPLACE INTO memories (kind, item, person, stability, difficulty, reviewed_at, run, lapsed) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"))
+        && s.countReview.prepare(QStringLiteral(
+            "INSERT INTO run_reviews (run_id, due, recalled) VALUES (?, 1, ?) "
+            "ON CONFLICT (run_id) DO UPDATE SET due = due + 1, recalled = recalled + excluded.recalled"))
+        && s.foldedAnswer.prepare(
+            QStringLiteral("UPDATE memory_cache SET last_answer = max(last_answer, ?) WHERE id = 1"));
     if (!prepared) {
-        for (QSqlQuery* q : {&s.begin, &s.commit, &s.insertAnswer, &s.countAnswer, &s.markItem}) {
+        for (QSqlQuery* q : {&s.begin, &s.commit, &s.insertAnswer, &s.countAnswer, &s.markItem, &s.readMemory,
+                             &s.writeMemory, &s.countReview, &s.foldedAnswer}) {
             if (q->lastError().isValid()) {
                 fail(*q);
                 break;
@@ -569,6 +621,161 @@ bool SqliteLearningRecord::prepareStatements()
         return false;
     }
     return true;
+}
+
+bool SqliteLearningRecord::prepareMemoryCache()
+{
+    // Another copy may be working them out at this moment: its write lock
+    // is waited for, here only.
+    const auto patience = [&](int ms) { return exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms)); };
+    if (!patience(memoryBusyTimeoutMs))
+        return false;
+    const bool prepared = inTransaction([&] {
+        QSqlQuery cache = query();
+        if (!cache.exec(QStringLiteral("SELECT (SELECT rules FROM memory_cache), (SELECT last_answer FROM "
+                                       "memory_cache), (SELECT coalesce(max(id), 0) FROM answers)"))
+            || !cache.next()) {
+            fail(cache);
+            return false;
+        }
+        const bool found = !cache.value(0).isNull();
+        const int rules = cache.value(0).toInt();
+        const qint64 folded = cache.value(1).toLongLong();
+        const qint64 last = cache.value(2).toLongLong();
+        cache.finish();
+        // Answers left out one by one are few; more are worked in anew.
+        if (!found || rules != memoryRulesVersion || folded > last || last - folded > answersFoldedOneByOne)
+            return rebuildMemoryCache(last);
+        return folded == last || foldAnswersAfter(folded);
+    });
+    return patience(busyTimeoutMs) && prepared;
+}
+
+bool SqliteLearningRecord::rebuildMemoryCache(qint64 lastAnswer)
+{
+    // Read on connections of their own: they see what is committed, and
+    // this connection's write lock keeps it so until the states are written.
+    int code = 0;
+    const StoredAnswers answers = readAnswers(file_, &code);
+    if (code != 0) {
+        fail(QSqlError(QString(), QStringLiteral("SQLite code %1").arg(code), QSqlError::StatementError,
+                       QString::number(code)),
+             QStringLiteral("reading the answers"));
+        return false;
+    }
+    ReviewSchedule rebuilt(schedule_.targetRecall(), schedule_.model());
+    QHash<qint64, RunReview> reviews;
+    foldAnswers(answers, &rebuilt, &reviews);
+    if (!exec(QStringLiteral("DELETE FROM memories")) || !exec(QStringLiteral("DELETE FROM run_reviews"))
+        || !exec(QStringLiteral("DELETE FROM memory_cache")))
+        return false;
+    for (auto it = rebuilt.items().cbegin(); it != rebuilt.items().cend(); ++it) {
+        bindMemory(it.key(), it.value());
+        if (!exec(statements_->writeMemory))
+            return false;
+    }
+    QSqlQuery review = query();
+    review.prepare(QStringLiteral("INSERT INTO run_reviews (run_id, due, recalled) VALUES (?, ?, ?)"));
+    for (auto it = reviews.cbegin(); it != reviews.cend(); ++it) {
+        review.addBindValue(it.key());
+        review.addBindValue(it.value().due);
+        review.addBindValue(it.value().recalled);
+        if (!exec(review))
+            return false;
+    }
+    QSqlQuery cache = query();
+    cache.prepare(QStringLiteral("INSERT INTO memory_cache (id, rules, last_answer) VALUES (1, ?, ?)"));
+    cache.addBindValue(memoryRulesVersion);
+    cache.addBindValue(lastAnswer);
+    return exec(cache);
+}
+
+bool SqliteLearningRecord::foldAnswersAfter(qint64 folded)
+{
+    // Answers left out of the states (a copy of the program killed between
+    // the two, or an older cache): few, so one by one.
+    struct Missing {
+        qint64 id;
+        qint64 run;
+        CheckedAnswer answer;
+    };
+    QList<Missing> missing;
+    qint64 last = folded;
+    QSqlQuery select = query();
+    select.setForwardOnly(true);
+    select.prepare(QStringLiteral(
+        "SELECT id, run_id, kind, item, person, right, answered_at FROM answers WHERE id > ? ORDER BY id"));
+    select.addBindValue(folded);
+    if (!exec(select))
+        return false;
+    while (select.next()) {
+        last = select.value(0).toLongLong();
+        // Kinds this program does not know are left out, as by the rebuild.
+        const QString kind = select.value(2).toString();
+        if (kindName(kindOf(kind)) != kind)
+            continue;
+        Missing m{select.value(0).toLongLong(), select.value(1).toLongLong(), {}};
+        m.answer.item = {kindOf(kind), select.value(3).toInt(), select.value(4).toInt()};
+        m.answer.right = select.value(5).toInt() != 0;
+        m.answer.answeredAt = select.value(6).toLongLong();
+        missing.append(m);
+    }
+    if (!readToTheEnd(select))
+        return false;
+    select.finish();
+    for (const Missing& m : missing) {
+        if (!updateMemory(m.run, m.id, m.answer))
+            return false;
+    }
+    statements_->foldedAnswer.bindValue(0, last);
+    return exec(statements_->foldedAnswer);
+}
+
+void SqliteLearningRecord::bindMemory(const RecordItem& item, const ItemMemory& memory)
+{
+    QSqlQuery& write = statements_->writeMemory;
+    write.bindValue(0, kindName(item.kind));
+    write.bindValue(1, item.index);
+    write.bindValue(2, item.person);
+    write.bindValue(3, memory.state.stability);
+    write.bindValue(4, memory.state.difficulty);
+    write.bindValue(5, memory.reviewedAt);
+    write.bindValue(6, memory.run);
+    write.bindValue(7, memory.lapsed ? 1 : 0);
+}
+
+bool SqliteLearningRecord::updateMemory(qint64 run, qint64 answerId, const CheckedAnswer& answer)
+{
+    Statements& s = *statements_;
+    s.readMemory.bindValue(0, kindName(answer.item.kind));
+    s.readMemory.bindValue(1, answer.item.index);
+    s.readMemory.bindValue(2, answer.item.person);
+    if (!exec(s.readMemory))
+        return false;
+    ItemMemory before;
+    if (s.readMemory.next()) {
+        before.state = {s.readMemory.value(0).toDouble(), s.readMemory.value(1).toDouble()};
+        before.reviewedAt = s.readMemory.value(2).toLongLong();
+        before.run = s.readMemory.value(3).toLongLong();
+        before.lapsed = s.readMemory.value(4).toInt() != 0;
+    } else if (!readToTheEnd(s.readMemory)) {
+        return false;
+    }
+    s.readMemory.finish();
+    s.foldedAnswer.bindValue(0, answerId);
+    if (!exec(s.foldedAnswer))
+        return false;
+    const ItemMemory after = schedule_.next(before, run, answer.right, answer.answeredAt);
+    if (after == before)
+        return true;
+    bindMemory(answer.item, after);
+    if (!exec(s.writeMemory))
+        return false;
+    if (!schedule_.isDue(before, answer.answeredAt))
+        return true;
+    s.countReview.bindValue(0, run);
+    s.countReview.bindValue(1, answer.right ? 1 : 0);
+    return exec(s.countReview);
 }
 
 QString SqliteLearningRecord::keptName(const QString& file, qint64 now)
@@ -619,7 +826,7 @@ LearningRecord::Opened SqliteLearningRecord::open()
         close();
         return {};
     }
-    if (prepareSchema() && prepareStatements())
+    if (prepareSchema() && prepareStatements() && prepareMemoryCache())
         return {true, QString()};
     if (problem_ != Problem::Unreadable) {
         close();
@@ -634,7 +841,7 @@ LearningRecord::Opened SqliteLearningRecord::startAfresh()
     if (!setAside(&kept))
         return {};
     clearProblem();
-    if (!preparePlace() || !connect() || !prepareSchema() || !prepareStatements()) {
+    if (!preparePlace() || !connect() || !prepareSchema() || !prepareStatements() || !prepareMemoryCache()) {
         close();
         return {false, kept};
     }
@@ -731,7 +938,8 @@ bool SqliteLearningRecord::recordAnswer(qint64 run, const CheckedAnswer& answer)
         s.markItem.bindValue(2, answer.item.person);
         s.markItem.bindValue(3, run);
         s.markItem.bindValue(4, wrong);
-        return exec(s.insertAnswer) && exec(s.countAnswer) && exec(s.markItem);
+        return exec(s.insertAnswer) && exec(s.countAnswer) && exec(s.markItem)
+               && updateMemory(run, s.insertAnswer.lastInsertId().toLongLong(), answer);
     });
 }
 
@@ -801,8 +1009,8 @@ QList<RecordedRun> SqliteLearningRecord::runs()
     select.setForwardOnly(true);
     // By id, the order they were recorded in: the clock may go backwards.
     select.prepare(QStringLiteral(
-        "SELECT id, exercise, variant, started_at, ended_at, last_answer_at, answers, first_attempt_right, misses "
-        "FROM runs ORDER BY id"));
+        "SELECT id, exercise, variant, started_at, ended_at, last_answer_at, answers, first_attempt_right, misses, "
+        "coalesce(due, 0), coalesce(recalled, 0) FROM runs LEFT JOIN run_reviews ON run_id = id ORDER BY id"));
     if (!exec(select))
         return all;
     while (select.next()) {
@@ -816,11 +1024,46 @@ QList<RecordedRun> SqliteLearningRecord::runs()
         run.answers = select.value(6).toInt();
         run.firstAttemptRight = select.value(7).toInt();
         run.misses = select.value(8).toInt();
+        run.dueAsked = select.value(9).toInt();
+        run.dueRecalled = select.value(10).toInt();
         all.append(run);
     }
     if (!readToTheEnd(select))
         all.clear();
     return all;
+}
+
+QList<StoredMemory> SqliteLearningRecord::memories()
+{
+    clearProblem();
+    QList<StoredMemory> all;
+    if (!isOpen())
+        return all;
+    QSqlQuery select = query();
+    select.setForwardOnly(true);
+    if (!select.exec(QStringLiteral(
+            "SELECT kind, item, person, stability, difficulty, reviewed_at, run, lapsed FROM memories"))) {
+        fail(select);
+        return all;
+    }
+    while (select.next()) {
+        StoredMemory memory;
+        memory.item = {kindOf(select.value(0).toString()), select.value(1).toInt(), select.value(2).toInt()};
+        memory.stability = select.value(3).toDouble();
+        memory.difficulty = select.value(4).toDouble();
+        memory.reviewedAt = select.value(5).toLongLong();
+        memory.run = select.value(6).toLongLong();
+        memory.lapsed = select.value(7).toInt() != 0;
+        all.append(memory);
+    }
+    if (!readToTheEnd(select))
+        all.clear();
+    return all;
+}
+
+void SqliteLearningRecord::setTargetRecall(double target)
+{
+    schedule_.setTargetRecall(target);
 }
 
 QList<MissedItem> SqliteLearningRecord::missedMost(int limit)

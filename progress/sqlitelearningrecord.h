@@ -1,6 +1,7 @@
 #pragma once
 
 #include "progress/learningrecord.h"
+#include "progress/reviewschedule.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -20,7 +21,7 @@ class SqliteLearningRecord final : public LearningRecord {
 public:
     // The version of the schema this code writes. A file of an older version
     // is migrated step by step; a newer one is set aside.
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2;
 
     explicit SqliteLearningRecord(QString file);
     ~SqliteLearningRecord() override;
@@ -36,6 +37,8 @@ public:
     bool finishRun(qint64 run, qint64 endedAt) override;
     QList<RecordItem> dueItems(ItemKind kind, const ItemRange& offered) override;
     int dueCount(ItemKind kind, const ItemRange& offered) override;
+    QList<StoredMemory> memories() override;
+    void setTargetRecall(double target) override;
     QList<RecordedRun> runs() override;
     QList<MissedItem> missedMost(int limit) override;
     bool forget() override;
@@ -86,6 +89,17 @@ private:
     Judgement judge(const Schema& schema) const;
     bool migrate(int from);
     bool prepareStatements();
+    // The cache of the review schedule: worked out from every answer where
+    // it is empty or older, brought up to date where answers were left out
+    // of it.
+    bool prepareMemoryCache();
+    bool rebuildMemoryCache(qint64 lastAnswer);
+    bool foldAnswersAfter(qint64 folded);
+    // An answer's part of the cache, in the answer's transaction: the
+    // item's memory state, the run's count of due items, the last answer
+    // folded.
+    bool updateMemory(qint64 run, qint64 answerId, const CheckedAnswer& answer);
+    void bindMemory(const RecordItem& item, const ItemMemory& memory);
     bool setAside(QString* keptAs);
     bool exec(QSqlQuery& query);
     bool exec(const QString& statement);
@@ -107,6 +121,7 @@ private:
     QString file_;
     QString connection_;
     std::unique_ptr<Statements> statements_;
+    ReviewSchedule schedule_; // the rules of the cache and the target recall
     FileIdentity identity_; // of the file open now
     mutable QString lastLogged_;
     Problem problem_ = Problem::None;

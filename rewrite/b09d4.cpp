@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace brelo {
 
 namespace {
@@ -193,6 +195,46 @@ void B09d4::applyPreset(const QString& heading)
     label2_->setText(heading);
 }
 
+void B09d4::applyReviewPreset(const QList<RecordItem>& sentences)
+{
+    review_.clear();
+    for (const RecordItem& sentence : sentences) {
+        if (sentence.kind == ItemKind::Sentence && sentence.index >= 0 && sentence.index < rewrite::sentenceCount
+            && (sentence.person == 1 || sentence.person == 3) && !review_.contains(sentence))
+            review_.append(sentence);
+    }
+    // The story's order; the third-person sentence before the first-person
+    // one.
+    std::sort(review_.begin(), review_.end(), [](const RecordItem& a, const RecordItem& b) {
+        return a.index != b.index ? a.index < b.index : a.person > b.person;
+    });
+    if (review_.isEmpty())
+        return;
+    command12_->setEnabled(false);
+    plus_->hide();
+    label1_->hide();
+    label2_->setText(QStringLiteral("Review: rewrite the due sentences with \"akar\"."));
+    setWindowTitle(program().shared().windowTitle + QStringLiteral(" Review of the story."));
+}
+
+void B09d4::showReviewEntry(int entry)
+{
+    reviewEntry_ = entry;
+    const RecordItem& sentence = review_.at(entry);
+    state_.itemIndex = sentence.index;
+    state_.plusMode = sentence.person == 1 ? 1 : 0;
+    // The openers and closers of that person.
+    rewrite::fillOpenerList(state_);
+    rewrite::fillCloserList(state_);
+    if (state_.plusMode) {
+        rewrite::kerd2lista(state_);
+        rewrite::kulcs2lista(state_);
+        rewrite::applyFirstPersonReplacements(state_);
+    }
+    image1_->setVisible(state_.plusMode != 0);
+    showSentence(sentence.index);
+}
+
 bool B09d4::running() const
 {
     return !command1_->isEnabled();
@@ -220,6 +262,17 @@ void B09d4::startClicked()
     command2_->setEnabled(true);
     setDefaultButton(command2_);
     text4_->clear();
+    if (reviewing()) {
+        showReviewEntry(0);
+        text1_->clear();
+        text1_->setFocus();
+        command1_->setEnabled(false);
+        record_.start(now());
+        recordedRun_ = program().records().runStarted(QStringLiteral("4"), QStringLiteral("review"));
+        sentenceMissed_ = false;
+        setStatus(sentenceStatus());
+        return;
+    }
     if (state_.plusMode) {
         rewrite::kerd2lista(state_);
         rewrite::kulcs2lista(state_);
@@ -244,6 +297,11 @@ void B09d4::startClicked()
 
 QString B09d4::sentenceStatus() const
 {
+    if (reviewing())
+        return QStringLiteral("Sentence %1 of the story \u00B7 %2 of %3 to review")
+            .arg(state_.itemIndex + 1)
+            .arg(reviewEntry_ + 1)
+            .arg(review_.size());
     return QStringLiteral("Sentence %1 of %2").arg(state_.itemIndex + 1).arg(rewrite::sentenceCount);
 }
 
@@ -330,15 +388,24 @@ void B09d4::acceptSentence()
             rewrite::storyLine(state_.openerList.value(i), answers().value(i), state_.closerList.value(i));
         answerAccepted(sentence);
         const QString line = sentence + QLatin1Char('\n');
-        const bool last = i == rewrite::sentenceCount - 1;
+        // The last sentence of the story, or of a review.
+        const bool last = reviewing() ? reviewEntry_ == review_.size() - 1 : i == rewrite::sentenceCount - 1;
+        QStringList next;
+        if (!last && reviewing())
+            next = {rewrite::storyAnswer(review_.at(reviewEntry_ + 1).index, review_.at(reviewEntry_ + 1).person == 1)};
+        else if (!last)
+            next = {answers().value(i + 1)};
         const QString meaning =
-            answerWithMeaning(answers().value(i), rewrite::storyTranslationInLine(i, state_.plusMode != 0),
-                              last ? QStringList() : QStringList{answers().value(i + 1)});
+            answerWithMeaning(answers().value(i), rewrite::storyTranslationInLine(i, state_.plusMode != 0), next);
         if (!last) {
             appendText(text4_, line);
-            state_.itemIndex = i + 1;
             text1_->clear();
-            showSentence(i + 1);
+            if (reviewing()) {
+                showReviewEntry(reviewEntry_ + 1);
+            } else {
+                state_.itemIndex = i + 1;
+                showSentence(i + 1);
+            }
             setAnsweredStatus(meaning, sentenceStatus());
             return;
         }
@@ -356,7 +423,7 @@ void B09d4::acceptSentence()
                            "button."),
             program().shared().windowTitle, Feedback::Icon::Stop);
         command1_->setEnabled(true);
-        plus_->show();
+        plus_->setHidden(reviewing());
         command1_->setText(QStringLiteral("&Restart"));
         text2_->clear();
         text1_->clear();

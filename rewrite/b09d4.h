@@ -2,6 +2,7 @@
 
 #include "app/drillwindow.h"
 #include "input/runrecord.h"
+#include "progress/learningrecord.h"
 
 class QLabel;
 class QLineEdit;
@@ -29,6 +30,12 @@ public:
     // The preset of exercise 4: "&4" disabled and the heading set by the
     // window that opened this one.
     void applyPreset(const QString& heading);
+    // Makes the window serve a review run of the story's due `sentences`:
+    // they are played in the order of the story, each in its own person,
+    // with the story's own check; caption and heading say it is a review,
+    // there is no "&Plus", and "&Restart" reviews the same sentences again.
+    void applyReviewPreset(const QList<RecordItem>& sentences);
+    bool reviewing() const { return !review_.isEmpty(); }
 
     // Procedures of the check; public so that the window can be driven and
     // checked step by step.
@@ -55,6 +62,9 @@ protected:
 private:
     void buildControls();
     void showSentence(int index);
+    // In a review run: makes sentence `entry` of the review the current one,
+    // with the texts of its person.
+    void showReviewEntry(int entry);
     bool running() const;
     // The status line of a running run: "Sentence 4 of 12".
     QString sentenceStatus() const;
@@ -66,6 +76,8 @@ private:
     rewrite::RewriteState& state_;
     RunRecord record_;
     bool sentenceMissed_ = false; // a wrong answer to the current sentence
+    QList<RecordItem> review_;    // the sentences of a review run, in the order of the story
+    int reviewEntry_ = 0;         // the current one of them
     qint64 recordedRun_ = 0;      // the learning record's handle of the run, 0 when not recorded
 
     QPushButton* command1_;  // "&Start" / "&Restart"

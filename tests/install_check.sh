@@ -109,8 +109,8 @@ deb=$(ls "$scratch"/package/brelo_*.deb)
 dpkg-deb -x "$deb" "$scratch/unpacked"
 check_tree "$scratch/unpacked"
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6sql6-sqlite libqt6charts6 libqt6multimedia6 libespeak-ng1 \
-    espeak-ng-data libpulse0 qt6-qpa-plugins qt6-wayland; do
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6sql6-sqlite libsqlite3-0 libqt6charts6 libqt6multimedia6 \
+    libespeak-ng1 espeak-ng-data libpulse0 qt6-qpa-plugins qt6-wayland; do
     grep -q "$package" <<<"$depends" || { echo "package does not depend on $package"; exit 1; }
 done
 echo "install and package: ok"

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QDir>
 #include <QDirIterator>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
@@ -26,14 +27,6 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
-
-// For QSet<RecordItem>.
-namespace brelo {
-inline size_t qHash(const RecordItem& item, size_t seed = 0)
-{
-    return ::qHash(int(item.kind) * 1000 + item.index * 10 + item.person, seed);
-}
-} // namespace brelo
 
 using namespace brelo;
 using test::child;
@@ -143,6 +136,13 @@ void TestProgress::menuFollowsTheChoice()
         Alap* chooser = learner.chooser();
         QCOMPARE(chooser->progressMenu()->title(), QStringLiteral("&Progress"));
         QVERIFY(!chooser->rememberItem()->isChecked());
+        // Every item of the menu has an access key of its own.
+        QSet<QKeySequence> keys;
+        for (QAction* item : chooser->progressMenu()->actions()) {
+            const QKeySequence key = QKeySequence::mnemonic(item->text());
+            QVERIFY2(!key.isEmpty() && !keys.contains(key), qPrintable(item->text()));
+            keys.insert(key);
+        }
         for (QAction* item : {chooser->practiseMenu()->menuAction(), chooser->historyItem(), chooser->forgetItem()})
             QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
         learner.rememberProgress();
@@ -377,11 +377,12 @@ void TestProgress::historyWindowShowsTheRuns()
     auto* table = child<QTableView>(history, "HistoryRuns");
     QAbstractItemModel* rows = table->model();
     QCOMPARE(rows->rowCount(), 2);
-    QCOMPARE(rows->columnCount(), 6);
+    QCOMPARE(rows->columnCount(), 7);
     QStringList headers;
     for (int column = 0; column < rows->columnCount(); ++column)
         headers.append(rows->headerData(column, Qt::Horizontal).toString());
-    QCOMPARE(headers, (QStringList{"Date", "Exercise", "Variant", "Right at the first attempt", "Time", "Finished"}));
+    QCOMPARE(headers, (QStringList{"Date", "Exercise", "Variant", "Right at the first attempt", "Time", "Finished",
+                                   "Due items recalled"}));
     auto cell = [rows](int row, int column) { return rows->index(row, column).data().toString(); };
     // Newest first: the unfinished run, then the finished one.
     QCOMPARE(cell(0, 1), QStringLiteral("1b"));
@@ -392,6 +393,8 @@ void TestProgress::historyWindowShowsTheRuns()
     // the miss, and right again when it came back.
     QCOMPARE(cell(1, 3), QStringLiteral("97 %"));
     QCOMPARE(cell(1, 5), QStringLiteral("finished"));
+    // Nothing was due yet: the first runs met every item for the first time.
+    QCOMPARE(cell(1, 6), QString());
     QCOMPARE(cell(1, 0), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).left(10)
                              + cell(1, 0).mid(10));
     QCOMPARE(table->accessibleName(), QStringLiteral("Runs"));

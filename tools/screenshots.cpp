@@ -4,6 +4,7 @@
 
 #include "tests/support.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QIcon>
 #include <QMenu>
@@ -70,10 +71,15 @@ int main(int argc, char* argv[])
     }
 
     // The runs below are kept in a learning record of their own, for the
-    // history window at the end.
+    // history window at the end: a run a day over the past week, so that
+    // the forecast of the review schedule spreads over the days to come.
     QTemporaryDir home;
     test::Run run(7, RecordPlace::inFolder(home.path()));
     Program& program = run.program;
+    constexpr qint64 day = 24 * 3600 * 1000LL;
+    const qint64 today = QDateTime::currentMSecsSinceEpoch();
+    qint64 clock = today - 7 * day;
+    program.records().setClock([&clock] { return clock += 2000; });
     program.start();
     save(program.sobre(), QStringLiteral("sobre-splash"));
     program.sobre()->onTimer1();
@@ -110,6 +116,7 @@ int main(int argc, char* argv[])
         answer(program, 1000);
         save(drill, name + QStringLiteral("-completed"));
         drill->exitClicked();
+        clock += day;
     }
 
     // A mistake that breaks a rule of the lesson: "kertom" for kert (44) in
@@ -163,6 +170,32 @@ int main(int argc, char* argv[])
     save(story, QStringLiteral("b09d4-first-person-rule"));
 
     story->exitClicked();
-    save(program.showHistory(), QStringLiteral("history"));
+
+    // Today: the review menu with its counts, a review run, and the history
+    // with the forecast of the days to come.
+    clock = today;
+    QMenu* progress = program.alap()->progressMenu();
+    progress->popup(program.alap()->mapToGlobal(QPoint(60, 20)));
+    QCoreApplication::processEvents();
+    QMenu* review = program.alap()->reviewMenu();
+    review->popup(progress->mapToGlobal(progress->actionGeometry(review->menuAction()).topRight()));
+    save(review, QStringLiteral("alap-review-menu"));
+    review->hide();
+    progress->hide();
+    program.openReview(program.alap(), ItemKind::Noun);
+    program.b09d1()->startClicked();
+    answer(program, 3);
+    save(program.b09d1(), QStringLiteral("b09d1-review-running"));
+    answer(program, 1000);
+    program.b09d1()->exitClicked();
+    program.openReview(program.alap(), ItemKind::Sentence);
+    if (B09d4* storyReview = program.b09d4()) {
+        storyReview->startClicked();
+        save(storyReview, QStringLiteral("b09d4-review-running"));
+        storyReview->exitClicked();
+    }
+    QWidget* history = program.showHistory();
+    save(history, QStringLiteral("history"));
+    save(history->findChild<QWidget*>(QStringLiteral("HistoryForecast")), QStringLiteral("history-forecast"));
     return 0;
 }

@@ -218,6 +218,7 @@ void B09d1::applyPracticePreset(const QList<RecordItem>& items)
 {
     const bool nouns = nounExercise();
     state_.practiceItems.clear();
+    state_.reviewing = false;
     for (const RecordItem& item : items) {
         const wordform::PracticeItem practice{item.index, nouns ? item.person : 0};
         if (wordform::isPracticeItem(practice, nouns))
@@ -244,9 +245,27 @@ void B09d1::applyPracticePreset(const QList<RecordItem>& items)
                            : QStringLiteral("Practice: the verbs you missed."));
 }
 
+void B09d1::applyReviewPreset(const QList<RecordItem>& items)
+{
+    applyPracticePreset(items);
+    if (!practising())
+        return;
+    state_.reviewing = true;
+    const bool nouns = nounExercise();
+    setWindowTitle(program().shared().windowTitle
+                   + (nouns ? QStringLiteral(": review of nouns.") : QStringLiteral(": review of verbs.")));
+    label2_->setText(nouns ? QStringLiteral("Review: the nouns that are due.")
+                           : QStringLiteral("Review: the verbs that are due."));
+}
+
 bool B09d1::practising() const
 {
     return !state_.practiceItems.isEmpty();
+}
+
+bool B09d1::reviewing() const
+{
+    return practising() && state_.reviewing;
 }
 
 bool B09d1::nounExercise() const
@@ -308,6 +327,7 @@ void B09d1::Change()
         state_.missFlag = 0;
         state_.practiceItems.clear();
         state_.practicePool.clear();
+        state_.reviewing = false;
         recordedRun_ = 0;
         answeredForm_.clear();
         answeredMeaning_.clear();
@@ -352,10 +372,14 @@ void B09d1::startClicked()
                 label2_->setText(QStringLiteral("Put in the infinitive of the verb."));
             state_.targetCount = state_.plusMode ? wordform::verbCount : wordform::standardVerbCount;
         }
-        if (practising())
+        if (practising()) {
             state_.targetCount = wordform::fillPracticePool(state_, code <= 4);
+            // A review plays its pool from the first entry on.
+            state_.practiceEntry = -1;
+        }
         record_.start(now());
-        const QString variant = practising()     ? QStringLiteral("practice")
+        const QString variant = reviewing()       ? QStringLiteral("review")
+                                : practising()    ? QStringLiteral("practice")
                                 : state_.plusMode ? QStringLiteral("extended")
                                                   : QStringLiteral("standard");
         recordedRun_ = program().records().runStarted(QString::fromLatin1(info->name), variant);
@@ -370,10 +394,10 @@ void B09d1::pickItem(int lo, int hi)
     guarded([&] {
         const QStringList& pool = poolList();
         // A pool with no entry left has nothing more to ask, whatever the
-        // count says.
-        const int entry = state_.removedCount < state_.targetCount
-            ? wordform::drawEntry(pool, lo, hi, program().random(), &drawAttempts_)
-            : -1;
+        // count says. A review takes its entries in order.
+        const int entry = state_.removedCount >= state_.targetCount ? -1
+                          : reviewing() ? wordform::nextPracticeEntry(state_, state_.practiceEntry)
+                                        : wordform::drawEntry(pool, lo, hi, program().random(), &drawAttempts_);
         if (entry >= 0) {
             state_.itemIndex = entry;
             const QString word = pool.value(state_.itemIndex);

@@ -38,6 +38,10 @@ public:
     // Items the drill does not have are left out.
     void applyPracticePreset(const QList<RecordItem>& items);
     bool practising() const;
+    // The same for a review run of the due `items`, most overdue first: they
+    // are played in that order, and the run is recorded as a review.
+    void applyReviewPreset(const QList<RecordItem>& items);
+    bool reviewing() const;
 
     // Heading that exercise 4 shows when opened from this window.
     static QString exercise4Heading();

@@ -98,6 +98,17 @@ void takePracticeEntry(WordFormState& state, int entry, bool nouns)
         state.person = item.person;
 }
 
+int nextPracticeEntry(const WordFormState& state, int entry)
+{
+    const qsizetype size = state.practicePool.size();
+    for (qsizetype step = 1; step <= size; ++step) {
+        const qsizetype candidate = ((entry + step) % size + size) % size;
+        if (!state.practicePool.at(candidate).isEmpty())
+            return int(candidate);
+    }
+    return -1;
+}
+
 void szem(WordFormState& state, brelo::RandomSource& random, int r, int s)
 {
     state.person = random.between(r, s);

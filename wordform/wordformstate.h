@@ -32,6 +32,9 @@ struct WordFormState {
     QList<PracticeItem> practiceItems;
     QStringList practicePool;
     int practiceEntry = 0; // the pool entry of the current item
+    // A review run is a practice run that plays its pool in order, most
+    // overdue item first, instead of at random.
+    bool reviewing = false;
 };
 
 // Whether a practice item is one the drill has: a noun of the table with a
@@ -54,6 +57,11 @@ int drawEntry(const QStringList& pool, int lo, int hi, brelo::RandomSource& rand
 // The practice item of pool entry `entry` becomes the current item: its
 // index goes to itemIndex and, for a noun, its person to person.
 void takePracticeEntry(WordFormState& state, int entry, bool nouns);
+
+// The first entry after `entry` still in the practice pool, going round to
+// the beginning (so that an item missed comes back after the others); -1
+// when the pool is empty.
+int nextPracticeEntry(const WordFormState& state, int entry);
 
 // Writes all 155 nouns into nounList, restoring entries the drill emptied.
 void fnlista(WordFormState& state);
