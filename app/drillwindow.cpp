@@ -6,16 +6,29 @@
 #include "app/placement.h"
 #include "app/program.h"
 #include "input/answerbox.h"
+#include "speech/speech.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
 
 namespace brelo {
+
+namespace {
+
+// Speech is made ready this long after a drill window has been loaded, when
+// it will be needed soon, so that the window never waits for it.
+constexpr int speechPrepareDelayMs = 100;
+
+} // namespace
 
 DrillWindow::DrillWindow(Program& program, const QString& name, int width, int height)
     : FormWindow(program, name)
@@ -40,8 +53,10 @@ DrillWindow::DrillWindow(Program& program, const QString& name, int width, int h
         // show a check mark that does nothing.
         mnuOntop_->setEnabled(false);
         mnuOntop_->setToolTip(QStringLiteral("Wayland does not let a program keep its windows on top of others."));
-        options->setToolTipsVisible(true);
     }
+    // Tooltips of disabled items say why they are disabled.
+    options->setToolTipsVisible(true);
+    buildSpeechItems(options);
 
     // Made before the client area is sized, so that the window grows by the
     // status line and the client area keeps its size.
@@ -58,8 +73,25 @@ DrillWindow::DrillWindow(Program& program, const QString& name, int width, int h
     statusProgress_->setFixedWidth(120);
     statusProgress_->setTextVisible(false);
     statusProgress_->hide();
+    listenButton_ = new QToolButton(bar);
+    listenButton_->setObjectName(QStringLiteral("ListenButton"));
+    listenButton_->setAccessibleName(QStringLiteral("Listen"));
+    // The desktop theme's speaker, else the toolkit's own, small enough to
+    // leave the status line its room; the word only where neither is there.
+    const QIcon speaker =
+        QIcon::fromTheme(QStringLiteral("audio-volume-high"), style()->standardIcon(QStyle::SP_MediaVolume));
+    if (speaker.isNull())
+        listenButton_->setText(QStringLiteral("Listen"));
+    else
+        listenButton_->setIcon(speaker);
+    listenButton_->setAutoRaise(true);
+    // The focus stays in the answer box.
+    listenButton_->setFocusPolicy(Qt::NoFocus);
+    connect(listenButton_, &QToolButton::clicked, this, &DrillWindow::listen);
     bar->addWidget(statusLine_, 1);
     bar->addPermanentWidget(statusProgress_);
+    bar->addPermanentWidget(listenButton_);
+    showSpeechState();
 
     setClientSize(width, height);
     setClientColor(QColor(0, 128, 128));
@@ -119,6 +151,78 @@ void DrillWindow::setProgress(int value, int maximum)
     }
 }
 
+void DrillWindow::buildSpeechItems(QMenu* options)
+{
+    options->addSeparator();
+    mnuListen_ = options->addAction(QStringLiteral("&Listen"));
+    mnuListen_->setObjectName(QStringLiteral("mnuListen"));
+    mnuListen_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(mnuListen_, &QAction::triggered, this, &DrillWindow::listen);
+
+    mnuListenAnswer_ = options->addAction(QStringLiteral("Listen to the &answer"));
+    mnuListenAnswer_->setObjectName(QStringLiteral("mnuListenAnswer"));
+    mnuListenAnswer_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    connect(mnuListenAnswer_, &QAction::triggered, this, &DrillWindow::listenToAnswer);
+
+    SpeechChoices& choices = program().speechChoices();
+    mnuSpeakAnswers_ = options->addAction(QStringLiteral("&Speak answers"));
+    mnuSpeakAnswers_->setObjectName(QStringLiteral("mnuSpeakAnswers"));
+    mnuSpeakAnswers_->setCheckable(true);
+    connect(mnuSpeakAnswers_, &QAction::toggled, &choices, &SpeechChoices::setSpeakAnswers);
+
+    mnuSlowSpeech_ = options->addAction(QStringLiteral("Slo&w speech"));
+    mnuSlowSpeech_->setObjectName(QStringLiteral("mnuSlowSpeech"));
+    mnuSlowSpeech_->setCheckable(true);
+    connect(mnuSlowSpeech_, &QAction::toggled, &choices, &SpeechChoices::setSlow);
+
+    connect(&choices, &SpeechChoices::changed, this, &DrillWindow::showSpeechState);
+    connect(&program().speech(), &Speech::troubleChanged, this, &DrillWindow::showSpeechState);
+}
+
+void DrillWindow::showSpeechState()
+{
+    if (!listenButton_)
+        return;
+    const Speech& speech = program().speech();
+    const bool on = speech.canSpeak();
+    const QString why = Speech::troubleText(speech.trouble());
+    for (QAction* item : {mnuListen_, mnuListenAnswer_, mnuSpeakAnswers_, mnuSlowSpeech_}) {
+        item->setEnabled(on && (item != mnuListenAnswer_ || !lastAnswer_.isEmpty()));
+        item->setToolTip(why);
+    }
+    const SpeechChoices& choices = program().speechChoices();
+    mnuSpeakAnswers_->setChecked(choices.speakAnswers());
+    mnuSlowSpeech_->setChecked(choices.slow());
+    listenButton_->setEnabled(on);
+    listenButton_->setToolTip(on ? QStringLiteral("Listen (Ctrl+L)") : why);
+}
+
+void DrillWindow::say(const QString& text)
+{
+    program().speech().say(text, program().speechChoices().slow());
+}
+
+void DrillWindow::listen()
+{
+    const QString text = listenText().trimmed();
+    if (!text.isEmpty() && program().speech().canSpeak())
+        say(text);
+}
+
+void DrillWindow::listenToAnswer()
+{
+    if (!lastAnswer_.isEmpty() && program().speech().canSpeak())
+        say(lastAnswer_);
+}
+
+void DrillWindow::answerAccepted(const QString& spoken)
+{
+    lastAnswer_ = spoken.trimmed();
+    showSpeechState();
+    if (program().speechChoices().speakAnswers() && !lastAnswer_.isEmpty())
+        say(lastAnswer_);
+}
+
 QString DrillWindow::cutAtBoundNote()
 {
     return QStringLiteral("Only the first %1 characters were kept.").arg(AnswerBox::maximumLength);
@@ -146,6 +250,11 @@ void DrillWindow::beginLoad()
     SharedValues& shared = program().shared();
     setMessages(shared);
     shared.windowTitle += QStringLiteral(" 9. lecke");
+    // Answers will be spoken, or on native Wayland the wrong-answer beep
+    // sounds through speech's sound output.
+    if (program().speechChoices().speakAnswers() || isNativeWayland()) {
+        QTimer::singleShot(speechPrepareDelayMs, this, [this] { program().speech().prepare(); });
+    }
 }
 
 } // namespace brelo

@@ -5,17 +5,26 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QProgressBar;
+class QToolButton;
 
 namespace brelo {
 
 class AnswerBox;
 
 // What the two drill windows share: the "&Options" menu with "On&Top"
-// (disabled on native Wayland, where it cannot work), the first steps of
-// their load, and the status line under the client area that tells how far
-// the run is, which rule the last wrong answer broke (or what kind of mistake
-// it was), and the run's summary at the end.
+// (disabled on native Wayland, where it cannot work) and the speech items,
+// the first steps of their load, and the status line under the client area
+// that tells how far the run is, which rule the last wrong answer broke (or
+// what kind of mistake it was), and the run's summary at the end, with the
+// speaker button at its right.
+//
+// Speech: "&Listen" (Ctrl+L, and the speaker button) says what is on screen
+// to be answered, "Listen to the &answer" (Ctrl+Shift+L) the last right
+// answer again; "&Speak answers" says every right answer as it is accepted,
+// "Slo&w speech" says everything more slowly. While nothing can be heard the
+// items and the button are disabled and their tooltip says why.
 class DrillWindow : public FormWindow {
     Q_OBJECT
 public:
@@ -23,9 +32,18 @@ public:
     DrillWindow(Program& program, const QString& name, int width, int height);
 
     QAction* onTopItem() const { return mnuOntop_; }
+    QAction* listenItem() const { return mnuListen_; }
+    QAction* listenToAnswerItem() const { return mnuListenAnswer_; }
+    QAction* speakAnswersItem() const { return mnuSpeakAnswers_; }
+    QAction* slowSpeechItem() const { return mnuSlowSpeech_; }
+    QToolButton* listenButton() const { return listenButton_; }
     QLabel* statusLine() const { return statusLine_; }
     QProgressBar* statusProgress() const { return statusProgress_; }
 
+    // "&Listen": says what is on screen to be answered, if anything.
+    void listen();
+    // "Listen to the &answer": says the last right answer again.
+    void listenToAnswer();
     // The sentence the status line adds when a box of the window has cut a
     // text at its bound.
     static QString cutAtBoundNote();
@@ -57,8 +75,28 @@ protected:
     // Milliseconds on a steady clock, for timing runs.
     static qint64 now();
 
+    // What "&Listen" says: the item or the sentence on screen to be
+    // answered, Hungarian as the lesson writes it; empty when there is none.
+    virtual QString listenText() const = 0;
+    // A right answer was accepted; `spoken` is the Hungarian that "Listen to
+    // the &answer" says again, and that is said at once when "&Speak
+    // answers" is on.
+    void answerAccepted(const QString& spoken);
+
 private:
+    void buildSpeechItems(QMenu* options);
+    // Enables the speech items as speech can be heard, with the tooltips
+    // that say why not, and checks them as the learner chose.
+    void showSpeechState();
+    void say(const QString& text);
+
     QAction* mnuOntop_;
+    QAction* mnuListen_ = nullptr;
+    QAction* mnuListenAnswer_ = nullptr;
+    QAction* mnuSpeakAnswers_ = nullptr;
+    QAction* mnuSlowSpeech_ = nullptr;
+    QToolButton* listenButton_ = nullptr;
+    QString lastAnswer_;
     QLabel* statusLine_;
     QProgressBar* statusProgress_;
 };

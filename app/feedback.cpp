@@ -1,5 +1,8 @@
 #include "app/feedback.h"
 
+#include "app/desktop.h"
+#include "speech/speech.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -42,7 +45,10 @@ bool BoxFeedback::ask(QWidget* parent, const QString& text, const QString& title
 
 void BoxFeedback::beep()
 {
-    QApplication::beep();
+    if (speech_ && isNativeWayland() && speech_->canSound())
+        speech_->tone();
+    else
+        QApplication::beep();
 }
 
 } // namespace brelo

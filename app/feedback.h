@@ -6,6 +6,8 @@ class QWidget;
 
 namespace brelo {
 
+class Speech;
+
 // Every message box and beep of the program goes through this interface, so
 // that tests can answer the boxes.
 class Feedback {
@@ -26,12 +28,19 @@ public:
     virtual void beep() = 0;
 };
 
-// The real thing: QMessageBox and QApplication::beep().
+// The real thing: QMessageBox and QApplication::beep(). On a native Wayland
+// session, where the toolkit's beep is silent, the beep is a short tone
+// through `speech` when that can sound.
 class BoxFeedback : public Feedback {
 public:
     void message(QWidget* parent, const QString& text, const QString& title, Icon icon) override;
     bool ask(QWidget* parent, const QString& text, const QString& title) override;
     void beep() override;
+
+    void setSpeech(Speech* speech) { speech_ = speech; }
+
+private:
+    Speech* speech_ = nullptr;
 };
 
 } // namespace brelo

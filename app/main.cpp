@@ -16,6 +16,7 @@ int main(int argc, char* argv[])
     brelo::RandomSource random;
     // After the names are set: they name the folders of the record.
     brelo::Program program(feedback, random, brelo::RecordPlace::standard());
+    feedback.setSpeech(&program.speech());
     brelo::startProgram(program);
     return QApplication::exec();
 }

@@ -11,6 +11,7 @@
 #include "progress/progressmodule.h"
 #include "resources/pictures.h"
 #include "rewrite/b09d4.h"
+#include "speech/modulespeech.h"
 #include "wordform/b09d1.h"
 
 #include <QApplication>
@@ -39,6 +40,8 @@ Program::Program(Feedback& feedback, RandomSource& random, const RecordPlace& pl
     , feedback_(feedback)
     , random_(random)
     , records_(place, recordFromModule)
+    , speech_(std::make_unique<ModuleSpeech>())
+    , speechChoices_(place.settingsFile)
     , quit_([] { QCoreApplication::quit(); })
 {
     installFontSubstitutes();
@@ -54,6 +57,11 @@ Program::~Program()
     delete history_;
     for (FormWindow* window : std::initializer_list<FormWindow*>{sobre_, alap_, b09d1_, b09d4_, hatter_})
         delete window;
+}
+
+void Program::setSpeech(std::unique_ptr<Speech> speech)
+{
+    speech_ = std::move(speech);
 }
 
 Sobre* Program::sobre() const { return sobre_; }

@@ -4,12 +4,14 @@
 #include "progress/learningrecord.h"
 #include "progress/recordkeeper.h"
 #include "rewrite/story.h"
+#include "speech/speechchoices.h"
 #include "wordform/wordformstate.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -23,11 +25,12 @@ class FormWindow;
 class Hatter;
 class RandomSource;
 class Sobre;
+class Speech;
 
 // One run of the program: the shared values, the state that the drill
 // windows keep while they are closed, the five windows, each known by its
-// name and open at most once, and the learning record with its history
-// window.
+// name and open at most once, the learning record with its history window,
+// and speech with the learner's choices about it.
 class Program : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +45,12 @@ public:
     wordform::WordFormState& wordFormState() { return wordFormState_; }
     rewrite::RewriteState& rewriteState() { return rewriteState_; }
     RecordKeeper& records() { return records_; }
+    // Speech through the desktop's sound server, loaded when first used.
+    Speech& speech() { return *speech_; }
+    SpeechChoices& speechChoices() { return speechChoices_; }
+    // Puts `speech` in the place of the program's own; before a drill window
+    // is opened (for tests).
+    void setSpeech(std::unique_ptr<Speech> speech);
 
     // The open windows, or null for a window that is not open.
     Sobre* sobre() const;
@@ -107,6 +116,8 @@ private:
     wordform::WordFormState wordFormState_;
     rewrite::RewriteState rewriteState_;
     RecordKeeper records_;
+    std::unique_ptr<Speech> speech_;
+    SpeechChoices speechChoices_;
     QPointer<Sobre> sobre_;
     QPointer<Hatter> hatter_;
     QPointer<Alap> alap_;

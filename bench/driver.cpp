@@ -25,6 +25,13 @@
 //                     with the record open, each time timed from the popup
 //                     to the menu's first paint with its review counts made
 //                     anew (needs --record)
+//   --speech          headless, with the sound server that PULSE_SERVER
+//                     names: the extended 1a run answered right with "&Speak
+//                     answers" on, timed as --latency times it; then, each
+//                     answer waiting for its sound, the time from the Enter
+//                     to the first samples handed to the sound server, for
+//                     the words of another extended 1a run and for the
+//                     sentences of the story in both persons
 //   --record FOLDER   with any of the above: the learning record is kept in
 //                     FOLDER, where brelo_bench has turned it on
 //
@@ -38,6 +45,9 @@
 #include "app/randomsource.h"
 #include "app/sobre.h"
 #include "app/startup.h"
+#include "rewrite/b09d4.h"
+#include "rewrite/story.h"
+#include "speech/speech.h"
 #include "wordform/b09d1.h"
 #include "wordform/diagnosis.h"
 #include "wordform/wordformstate.h"
@@ -407,9 +417,9 @@ void toChooser(Run& run)
         fail("the chooser did not open");
 }
 
-void latency(int drawRunCount)
+// Exercise 1a opened from the chooser.
+void openExercise1a(Run& run)
 {
-    Run run;
     toChooser(run);
     run.program.openExercise(run.program.alap(), 1);
     if (!run.program.b09d1())
@@ -418,6 +428,12 @@ void latency(int drawRunCount)
     // The closed chooser goes, as it does once the click that closed it
     // returns to the event loop; processEvents alone keeps it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void latency(int drawRunCount)
+{
+    Run run;
+    openExercise1a(run);
 
     const LatencyResult nouns = timedRun(run, 155, false);
     const LatencyResult missedNouns = timedRun(run, 155, true);
@@ -462,6 +478,87 @@ void latency(int drawRunCount)
     }
     std::printf("draws.1a.expected %.4f\n", expectation);
     std::printf("draws.1a.expected_sd %.4f\n", std::sqrt(variance));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Waits until the speech's sound server has been handed samples later than
+// `afterNs` on the monotonic clock; when they were handed, in nanoseconds.
+qint64 awaitSound(Speech& speech, qint64 afterNs)
+{
+    qint64 started = 0;
+    const QMetaObject::Connection watching =
+        QObject::connect(&speech, &Speech::soundStarted, [&started](qint64 clockNs) { started = clockNs; });
+    const Clock::time_point limit = Clock::now() + std::chrono::seconds(10);
+    while (started <= afterNs) {
+        QCoreApplication::processEvents();
+        if (Clock::now() > limit || !speech.canSpeak())
+            fail("no sound reached the sound server");
+    }
+    QObject::disconnect(watching);
+    return started;
+}
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Enter in `answerBox` with `text` in it; the milliseconds from the Enter to
+// the first samples of the answer at the sound server.
+double enterToSound(Run& run, QLineEdit* answerBox, const QString& text)
+{
+    answerBox->setText(text);
+    QCoreApplication::processEvents();
+    const qint64 enter = nowNs();
+    pressEnter(answerBox);
+    return double(awaitSound(run.program.speech(), enter) - enter) / 1e6;
+}
+
+void reportDelays(const char* what, const std::vector<double>& milliseconds)
+{
+    std::printf("sound.%s.samples %zu\n", what, milliseconds.size());
+    std::printf("sound.%s.median_ms %.3f\n", what, median(milliseconds));
+    std::printf("sound.%s.worst_ms %.3f\n", what, worst(milliseconds));
+}
+
+void speech()
+{
+    Run run;
+    // Only in memory: the driver keeps no settings.
+    run.program.speechChoices().setSpeakAnswers(true);
+    openExercise1a(run);
+    // The sound process is started and has said something before anything
+    // is timed, as after the first answer of a session.
+    const qint64 before = nowNs();
+    run.program.speech().say(QStringLiteral("ablak"), false);
+    awaitSound(run.program.speech(), before);
+
+    report("speaking.1a", timedRun(run, 155, false));
+
+    B09d1* words = run.program.b09d1();
+    auto* answerBox = words->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    wordform::WordFormState& state = run.program.wordFormState();
+    clickButton(words, "Command1"); // "&Restart"
+    std::vector<double> wordDelays;
+    while (state.targetCount != 0)
+        wordDelays.push_back(enterToSound(run, answerBox, state.expectedAnswer));
+
+    run.program.openExercise(words, 6, B09d1::exercise4Heading());
+    B09d4* story = run.program.b09d4();
+    if (!story)
+        fail("exercise 4 did not open");
+    auto* gap = story->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    std::vector<double> sentenceDelays;
+    for (bool firstPerson : {false, true}) {
+        if (firstPerson)
+            clickButton(story, "Plus");
+        clickButton(story, "Command1");
+        for (int i = 0; i < rewrite::sentenceCount; ++i)
+            sentenceDelays.push_back(enterToSound(run, gap, rewrite::storyAnswer(i, firstPerson)));
+    }
+    reportDelays("word", wordDelays);
+    reportDelays("sentence", sentenceDelays);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -560,7 +657,7 @@ void reviewMenu(int count)
 void usage()
 {
     std::fprintf(stderr, "usage: brelo_bench_driver --until splash|chooser | --all-windows | --latency [--draw-runs N]"
-                         " | --history N | --review-menu N   [--record FOLDER]\n");
+                         " | --history N | --review-menu N | --speech   [--record FOLDER]\n");
     std::_Exit(64);
 }
 
@@ -568,7 +665,7 @@ void usage()
 
 int main(int argc, char* argv[])
 {
-    enum class Mode { None, Splash, Chooser, AllWindows, Latency, History, ReviewMenu } mode = Mode::None;
+    enum class Mode { None, Splash, Chooser, AllWindows, Latency, History, ReviewMenu, Speech } mode = Mode::None;
     int drawRunCount = 30;
     int historyOpenings = 0;
     int menuOpenings = 0;
@@ -587,6 +684,8 @@ int main(int argc, char* argv[])
             mode = Mode::AllWindows;
         } else if (arg == "--latency") {
             mode = Mode::Latency;
+        } else if (arg == "--speech") {
+            mode = Mode::Speech;
         } else if (arg == "--draw-runs" && i + 1 < argc) {
             drawRunCount = std::atoi(argv[++i]);
         } else if (arg == "--history" && i + 1 < argc) {
@@ -605,7 +704,7 @@ int main(int argc, char* argv[])
         usage();
     if ((mode == Mode::History || mode == Mode::ReviewMenu) && recordFolder.isEmpty())
         usage();
-    if (mode == Mode::Latency || mode == Mode::History || mode == Mode::ReviewMenu)
+    if (mode == Mode::Latency || mode == Mode::History || mode == Mode::ReviewMenu || mode == Mode::Speech)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // From here on as in main.
@@ -627,6 +726,10 @@ int main(int argc, char* argv[])
     }
     if (mode == Mode::ReviewMenu) {
         QTimer::singleShot(0, [menuOpenings] { reviewMenu(menuOpenings); });
+        return QApplication::exec();
+    }
+    if (mode == Mode::Speech) {
+        QTimer::singleShot(0, [] { speech(); });
         return QApplication::exec();
     }
 

@@ -28,6 +28,12 @@
 //              the generated record worked out from all its answers
 //              (brelo_bench_review); the chooser's Progress menu opened
 //              with that record, its review counts made anew
+//   speech     the driver's --speech mode against a PulseAudio server of the
+//              benchmark's own with a null sink: the answer latency with
+//              "&Speak answers" on, and the time from the Enter on a right
+//              answer to the first samples handed to the sound server, for
+//              words and for story sentences; once on the one processor and
+//              once on every processor, as on a desktop
 //
 // The start-up runs are made twice, the second time with the learning record
 // turned on in a temporary folder.
@@ -39,7 +45,7 @@
 //
 // The children run with QT_QPA_PLATFORM=offscreen unless the environment sets
 // a platform or has a display (then both on the platform the program would
-// choose), and all on one processor.
+// choose), and all on one processor but the last speech run.
 
 #include "app/desktop.h"
 
@@ -53,6 +59,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -226,26 +233,119 @@ std::map<std::string, double> driverFigures(const std::vector<std::string>& comm
     return parseFigures(output.text());
 }
 
+// A new folder /tmp/brelo_bench_<what>_XXXXXX.
+std::string temporaryFolder(const std::string& what)
+{
+    std::string name = "/tmp/brelo_bench_" + what + "_XXXXXX";
+    if (!mkdtemp(name.data()))
+        fail("cannot make a temporary folder");
+    return name;
+}
+
+// Removes a folder with what it holds.
+void removeFolder(const std::string& path)
+{
+    nftw(path.c_str(), [](const char* file, const struct stat*, int, FTW*) { return remove(file); }, 8,
+         FTW_DEPTH | FTW_PHYS);
+}
+
+// Starts a command found on the PATH with its output thrown away; its
+// process id, or -1 when it cannot be started.
+pid_t spawnQuiet(const std::vector<std::string>& command, char** environment)
+{
+    std::vector<char*> argv;
+    for (const std::string& part : command)
+        argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environment);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? child : -1;
+}
+
+int waitFor(pid_t child)
+{
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A PulseAudio server of the benchmark's own, on a socket in a temporary
+// folder, with one null sink; stopped and removed at the end.
+class SoundServer {
+public:
+    SoundServer()
+        : folder_(temporaryFolder("sound"))
+        , address_("unix:" + folder_ + "/native")
+    {
+        std::vector<std::string> environment;
+        for (char** each = environ; *each; ++each) {
+            const std::string entry = *each;
+            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 && entry.rfind("PULSE_", 0) != 0)
+                environment.push_back(entry);
+        }
+        for (const char* variable : {"HOME=", "XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME="})
+            environment.push_back(variable + folder_);
+        std::vector<char*> pointers;
+        for (std::string& entry : environment)
+            pointers.push_back(entry.data());
+        pointers.push_back(nullptr);
+        server_ = spawnQuiet({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
+                              "--disable-shm=yes", "--system=no", "-F", "/dev/null",
+                              "--load=module-native-protocol-unix auth-anonymous=1 socket=" + folder_ + "/native",
+                              "--load=module-null-sink sink_name=bench"},
+                             pointers.data());
+        for (int tries = 0; server_ > 0 && tries < 400; ++tries) {
+            const pid_t ask = spawnQuiet({"pactl", "-s", address_, "info"}, environ);
+            if (ask > 0 && waitFor(ask) == 0) {
+                ready_ = true;
+                break;
+            }
+            usleep(50000);
+        }
+    }
+    ~SoundServer()
+    {
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitFor(server_);
+        }
+        removeFolder(folder_);
+    }
+    SoundServer(const SoundServer&) = delete;
+    SoundServer& operator=(const SoundServer&) = delete;
+
+    bool ready() const { return ready_; }
+    const std::string& address() const { return address_; }
+
+private:
+    std::string folder_;
+    std::string address_;
+    pid_t server_ = -1;
+    bool ready_ = false;
+};
+
 // A temporary folder in which the learning record is turned on, as a
 // learner's "Remember my progress" leaves it; removed with what it holds.
 class RecordFolder {
 public:
     RecordFolder()
+        : path_(temporaryFolder("record"))
     {
-        char name[] = "/tmp/brelo_bench_record_XXXXXX";
-        if (!mkdtemp(name))
-            fail("cannot make a temporary folder");
-        path_ = name;
         std::ofstream settings(path_ + "/settings.conf");
         settings << "[progress]\nremember=true\n";
         if (!settings)
             fail("cannot write " + path_ + "/settings.conf");
     }
-    ~RecordFolder()
-    {
-        nftw(path_.c_str(), [](const char* file, const struct stat*, int, FTW*) { return remove(file); }, 8,
-             FTW_DEPTH | FTW_PHYS);
-    }
+    ~RecordFolder() { removeFolder(path_); }
     RecordFolder(const RecordFolder&) = delete;
     RecordFolder& operator=(const RecordFolder&) = delete;
 
@@ -408,10 +508,16 @@ int main(int argc, char* argv[])
             fail(program + " is missing: build the target brelo_bench, which builds every program it runs");
     }
     const RecordFolder startRecord;
+    // Started before the runs are kept on one processor, so that the sound
+    // server runs where the system puts it, as on a desktop.
+    const SoundServer soundServer;
 
     // All runs on one processor, the one this command started on: a child
     // that lands on a processor that has been idle starts a third slower,
     // which would be noise of the machine, not of the program.
+    cpu_set_t everyProcessor;
+    CPU_ZERO(&everyProcessor);
+    sched_getaffinity(0, sizeof everyProcessor, &everyProcessor);
     const int processor = sched_getcpu();
     if (processor >= 0) {
         cpu_set_t one;
@@ -544,6 +650,17 @@ int main(int argc, char* argv[])
         {review, "--rounds", std::to_string(extent.scaled(5, 1)), "--record", historyRecord.file()});
     const std::map<std::string, double> menu = driverFigures(
         {driver, "--review-menu", std::to_string(extent.scaled(21, 2)), "--record", historyRecord.path()});
+    // Speech once on the one processor, where the synthesis thread and the
+    // sound process take turns with the windows' thread, and once on every
+    // processor, as on a desktop, where they work beside it.
+    std::map<std::string, double> speechOnOne, speech;
+    if (soundServer.ready()) {
+        setenv("PULSE_SERVER", soundServer.address().c_str(), 1);
+        speechOnOne = driverFigures({driver, "--speech"});
+        sched_setaffinity(0, sizeof everyProcessor, &everyProcessor);
+        speech = driverFigures({driver, "--speech"});
+        unsetenv("PULSE_SERVER");
+    }
 
     auto verdict = [&extent](bool holds) { return extent.verdict(holds); };
     std::vector<Row> rows;
@@ -592,6 +709,28 @@ int main(int argc, char* argv[])
                         fixed(diagnosis, 4) + " ms", "< 1 ms", verdict(diagnosis < 1.0)});
         rows.push_back({std::string("diagnosis of a wrong answer in ") + exercise + ": worst",
                         fixed(diagnosisWorst, 4) + " ms", "< 1 ms", verdict(diagnosisWorst < 1.0)});
+    }
+    if (soundServer.ready()) {
+        const std::string name = "answer latency 1a extended, Speak answers on, every processor (" +
+                                 fixed(figure(speech, "latency.speaking.1a.samples"), 0) + " answers)";
+        const double med = figure(speech, "latency.speaking.1a.median_ms");
+        const double worst = figure(speech, "latency.speaking.1a.worst_ms");
+        rows.push_back({name + ": median", fixed(med, 3) + " ms", "< 2 ms", verdict(med < 2.0)});
+        rows.push_back({name + ": worst", fixed(worst, 3) + " ms", "< 10 ms", verdict(worst < 10.0)});
+        rows.push_back({"  the same on one processor: median",
+                        fixed(figure(speechOnOne, "latency.speaking.1a.median_ms"), 3) + " ms", "", ""});
+        for (const auto& [what, target] : {std::pair<std::string, double>{"word", 80}, {"sentence", 200}}) {
+            const std::string key = "sound." + what;
+            const std::string delayName = "Enter to first sample at the sound server, " +
+                                      std::string(what == "word" ? "word" : "story sentence") + " (" +
+                                      fixed(figure(speech, key + ".samples"), 0) + "): ";
+            const double delay = figure(speech, key + ".median_ms");
+            rows.push_back({delayName + "median", fixed(delay, 1) + " ms", "< " + fixed(target, 0) + " ms",
+                            verdict(delay < target)});
+            rows.push_back({delayName + "worst", fixed(figure(speech, key + ".worst_ms"), 1) + " ms", "", ""});
+        }
+    } else {
+        rows.push_back({"speech: no sound server could be started (pulseaudio, pactl)", "-", "", ""});
     }
     const double historyMedian = figure(history, "history.median_ms");
     const std::string historyName = "history window, " + fixed(figure(history, "history.runs"), 0) + " runs (" +

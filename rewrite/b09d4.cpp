@@ -372,13 +372,22 @@ void B09d4::rejectAnswer()
     });
 }
 
+QString B09d4::listenText() const
+{
+    if (!running())
+        return QString();
+    const int i = state_.itemIndex;
+    return rewrite::storyLine(state_.openerList.value(i), prompts().value(i), state_.closerList.value(i));
+}
+
 void B09d4::acceptSentence()
 {
     guarded([&] {
         const int i = state_.itemIndex;
-        const QString line =
-            rewrite::storyLine(state_.openerList.value(i), answers().value(i), state_.closerList.value(i))
-            + QLatin1Char('\n');
+        const QString sentence =
+            rewrite::storyLine(state_.openerList.value(i), answers().value(i), state_.closerList.value(i));
+        answerAccepted(sentence);
+        const QString line = sentence + QLatin1Char('\n');
         // The last sentence of the story, or of a review.
         const bool last = reviewing() ? reviewEntry_ == review_.size() - 1 : i == rewrite::sentenceCount - 1;
         QStringList next;

@@ -56,6 +56,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The sentence of the story on screen, with the prompt in its gap.
+    QString listenText() const override;
 
 private:
     void buildControls();

@@ -18,9 +18,11 @@ brelo_install_missing() {
 }
 
 # qt6-charts-dev needs the OpenGL development files to be found by CMake, but
-# does not pull them in itself.
-BRELO_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libsqlite3-dev
-    fonts-liberation fonts-dejavu-core)
+# does not pull them in itself. Speech needs eSpeak NG with its voice data
+# (espeak-ng-data comes with the library), Qt Multimedia and the PulseAudio
+# client library, found through pkg-config.
+BRELO_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
+    libsqlite3-dev qt6-multimedia-dev libespeak-ng-dev espeak-ng-data libpulse-dev fonts-liberation fonts-dejavu-core)
 # The Hungarian spelling dictionary, through which the tests check every
 # Hungarian word that the explanations of mistakes show.
 BRELO_SPELLING_PACKAGES=(hunspell hunspell-hu)
@@ -29,3 +31,7 @@ BRELO_SPELLING_PACKAGES=(hunspell hunspell-hu)
 # a session bus with the accessibility bus, which the X11 test reads as a
 # screen reader does.
 BRELO_DISPLAY_PACKAGES=(xvfb fluxbox x11-utils x11-xserver-utils weston qt6-wayland dbus-daemon at-spi2-core)
+# The sound server of the tests and its recorder (parec, pactl); sox
+# measures what the install check recorded; the synthesizer's own command
+# says the texts the tests compare the program's sound with.
+BRELO_SOUND_PACKAGES=(pulseaudio pulseaudio-utils sox espeak-ng)

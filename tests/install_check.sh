@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
 # Installs the program into a scratch prefix and builds and unpacks its
-# Debian package; checks the installed files with the desktop validators and
-# starts the installed program headless, once with the learning record on.
+# Debian package; checks the installed files with the desktop validators,
+# starts the installed program headless, once with the learning record on,
+# and has the installed speech say one word to a sound server of its own.
 # Usage: install_check.sh <build folder>
 set -euo pipefail
 build=$1
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+server=
+stop() {
+    if [ -n "$server" ]; then
+        kill "$server" 2>/dev/null || true
+        wait "$server" 2>/dev/null || true
+    fi
+    rm -rf "$scratch"
+}
+trap stop EXIT
 
 id=org.example.brelo
 expected=(
     usr/bin/brelo
     usr/lib/brelo/libbrelo_progress.so
+    usr/lib/brelo/libbrelo_speech.so
+    usr/lib/brelo/brelo_sound
     usr/share/applications/$id.desktop
     usr/share/icons/hicolor/scalable/apps/$id.svg
     usr/share/icons/hicolor/48x48/apps/$id.png
@@ -40,6 +51,54 @@ check_tree() {
         timeout 3 "$root/usr/bin/brelo" >/dev/null 2>&1 || status=$?
     [ "$status" -eq 124 ] || { echo "installed program ended with status $status"; exit 1; }
     [ -s "$home/.local/share/$id/record.sqlite" ] || { echo "the installed program kept no record"; exit 1; }
+    say_one_word "$root"
+}
+
+# A PulseAudio server with a null sink on a socket in the scratch folder.
+start_sound_server() {
+    local runtime="$scratch/sound"
+    mkdir -m 700 "$runtime"
+    HOME="$runtime" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime/config" \
+        pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disable-shm=yes --system=no -F /dev/null \
+        --load="module-native-protocol-unix auth-anonymous=1 socket=$runtime/native" \
+        --load="module-null-sink sink_name=check rate=22050 channels=1" >"$runtime/server.log" 2>&1 &
+    server=$!
+    export PULSE_SERVER="unix:$runtime/native"
+    local tries=0
+    until pactl info >/dev/null 2>&1; do
+        tries=$((tries + 1))
+        [ $tries -lt 400 ] && kill -0 "$server" 2>/dev/null || { echo "no sound server"; cat "$runtime/server.log"; exit 1; }
+        sleep 0.05
+    done
+}
+
+# The installed speech (module, sound process, voice data) says "ablakom":
+# brelo_say, put beside the installed program, speaks through what it finds
+# there, and the sink's monitor must hold about the word's length of sound.
+say_one_word() {
+    local root=$1 recorded="$scratch/said.raw" trimmed="$scratch/said-trimmed.raw" recorder seconds
+    [ -n "$server" ] || start_sound_server
+    cp "$build/brelo_say" "$root/usr/bin/brelo_say"
+    parec -d check.monitor --raw --format=s16le --rate=22050 --channels=1 --latency-msec=10 >"$recorded" &
+    recorder=$!
+    # The idle sink's monitor delivers its first silence after a while; from
+    # then on the recording runs.
+    local tries=0
+    until [ -s "$recorded" ]; do
+        tries=$((tries + 1))
+        [ $tries -lt 200 ] || { echo "the sound server records nothing"; exit 1; }
+        sleep 0.05
+    done
+    "$root/usr/bin/brelo_say" ablakom || { kill "$recorder"; echo "the installed program said nothing"; exit 1; }
+    sleep 0.5
+    kill "$recorder"
+    wait "$recorder" || true
+    rm "$root/usr/bin/brelo_say"
+    sox -t raw -r 22050 -e signed -b 16 -c 1 "$recorded" -t raw "$trimmed" \
+        silence 1 0.01 1% reverse silence 1 0.01 1% reverse
+    seconds=$(( $(stat -c %s "$trimmed") * 100 / 44100 ))
+    [ "$seconds" -ge 30 ] && [ "$seconds" -le 150 ] ||
+        { echo "the installed program's word lasted $seconds/100 s"; exit 1; }
 }
 
 cmake --install "$build" --prefix "$scratch/prefix/usr" >/dev/null
@@ -50,7 +109,8 @@ deb=$(ls "$scratch"/package/brelo_*.deb)
 dpkg-deb -x "$deb" "$scratch/unpacked"
 check_tree "$scratch/unpacked"
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6sql6-sqlite libsqlite3-0 libqt6charts6 qt6-qpa-plugins qt6-wayland; do
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6sql6-sqlite libsqlite3-0 libqt6charts6 libqt6multimedia6 \
+    libespeak-ng1 espeak-ng-data libpulse0 qt6-qpa-plugins qt6-wayland; do
     grep -q "$package" <<<"$depends" || { echo "package does not depend on $package"; exit 1; }
 done
 echo "install and package: ok"

@@ -6,7 +6,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QIcon>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 using namespace brelo;
@@ -60,6 +62,13 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(folder);
+    // The icons of a desktop's theme, as a GNOME desktop gives them (the
+    // headless platform has no theme; without one the speaker button shows
+    // the toolkit's own speaker).
+    if (QIcon::themeName().isEmpty() && QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists()) {
+        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    }
 
     // The runs below are kept in a learning record of their own, for the
     // history window at the end: a run a day over the past week, so that
@@ -120,6 +129,13 @@ int main(int argc, char* argv[])
     test::child<QLineEdit>(drill, "Text1")->setText(QStringLiteral(" kertom"));
     drill->nextClicked();
     save(drill, QStringLiteral("b09d1-1a-rule"));
+    // The speech items of "&Options", and the speaker button at the right of
+    // the status line.
+    auto* options = drill->findChild<QMenu*>(QStringLiteral("mnuOptions"));
+    options->popup(drill->mapToGlobal(QPoint(10, 20)));
+    save(options, QStringLiteral("b09d1-options-menu"));
+    options->hide();
+    save(drill->statusBar(), QStringLiteral("b09d1-status-line"));
     drill->exitClicked();
 
     // A right answer and what it means: "fiókom — my drawer" for fiók (14).

@@ -538,9 +538,15 @@ void B09d1::contr()
     }
 }
 
+QString B09d1::listenText() const
+{
+    return label8_->text();
+}
+
 void B09d1::acceptItem()
 {
     guarded([&] {
+        answerAccepted(state_.givenAnswer);
         if (state_.targetCount > 0) {
             record_.right(state_.missFlag == 0);
             answeredForm_ = state_.givenAnswer;

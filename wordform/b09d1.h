@@ -73,6 +73,10 @@ public:
     // Draws made by pickItem since the window opened, redraws included.
     long long drawAttempts() const { return drawAttempts_; }
 
+protected:
+    // The noun or verb on screen.
+    QString listenText() const override;
+
 private:
     void buildControls();
     bool nounExercise() const;

@@ -1,18 +1,23 @@
 // The program as a native Wayland client, on the platform it chooses
 // itself: the way from the splash window to "&End" without a single Qt
-// warning, and an honest "On&Top". Run by with_server.sh wayland, which also
-// fails the run on anything written to standard error.
+// warning, an honest "On&Top", and the wrong-answer beep, silent in the
+// toolkit here, as a tone through the sound server. Run by with_server.sh
+// wayland, which also fails the run on anything written to standard error.
 
 #include "support.h"
+#include "sound/pulseserver.h"
 
 #include "app/desktop.h"
 #include "app/drillwindow.h"
 #include "app/picturebutton.h"
 #include "app/placement.h"
 
+#include "speech/speech.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace brelo;
@@ -39,6 +44,7 @@ private Q_SLOTS:
     void onTopCannotBeChosen_data();
     void onTopCannotBeChosen();
     void learningRecordAndHistory();
+    void beepIsAToneThroughTheSoundServer();
 };
 
 void TestWaylandDesktop::initTestCase()
@@ -139,6 +145,27 @@ void TestWaylandDesktop::learningRecordAndHistory()
     QCOMPARE(run.program.history()->windowTitle(), QStringLiteral("Brelo! Your progress"));
     QTest::mouseClick(run.program.alap()->endButton(), Qt::LeftButton);
     QVERIFY(run.program.hasEnded());
+}
+
+// The program's own beep, with a sound server of the test's own: a short
+// tone comes out of it.
+void TestWaylandDesktop::beepIsAToneThroughTheSoundServer()
+{
+    test::PulseServer server;
+    const QString trouble = server.start();
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+    qputenv("PULSE_SERVER", server.address());
+    Run run;
+    BoxFeedback feedback;
+    feedback.setSpeech(&run.program.speech());
+    QVERIFY(server.startRecording());
+    QSignalSpy started(&run.program.speech(), &Speech::soundStarted);
+    feedback.beep();
+    QVERIFY(started.wait(patienceMs));
+    QTest::qWait(800);
+    const test::Loudness heard = test::loudness(server.stopRecording());
+    qunsetenv("PULSE_SERVER");
+    QVERIFY2(heard.spanMs() >= 100 && heard.spanMs() <= 250, qPrintable(QString::number(heard.spanMs())));
 }
 
 int main(int argc, char* argv[])

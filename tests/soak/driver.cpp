@@ -861,7 +861,15 @@ void Driver::triggerMenuItem(FormWindow* window)
 {
     QAction* item = nullptr;
     if (auto* drill = qobject_cast<DrillWindow*>(window)) {
-        item = drill->onTopItem();
+        // "On&Top" or one of the speech items; the speech is the program's
+        // own, which finds no sound server where the soak runs.
+        QList<QAction*> items;
+        for (QAction* each : {drill->onTopItem(), drill->listenItem(), drill->listenToAnswerItem(),
+                              drill->speakAnswersItem(), drill->slowSpeechItem()}) {
+            if (each->isEnabled())
+                items.append(each);
+        }
+        item = pickFrom(items);
     } else if (auto* chooser = qobject_cast<Alap*>(window)) {
         // "&About..." or one of the learning record's items that can be chosen.
         QList<QAction*> items;
