@@ -10,6 +10,7 @@
 #include "app/sobre.h"
 #include "rewrite/b09d4.h"
 #include "wordform/b09d1.h"
+#include "wordform/wordformstate.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -114,5 +115,31 @@ inline bool press(QWidget* window, const char* name)
     QTest::mouseClick(target, Qt::LeftButton);
     return true;
 }
+
+// A word-form drill opened from the chooser on exercise `code`, with its
+// answer box.
+struct WordDrill {
+    explicit WordDrill(int code)
+    {
+        run.toChooser();
+        run.program.openExercise(run.program.alap(), code);
+        window = run.program.b09d1();
+        answerBox = child<QLineEdit>(window, "Text1");
+    }
+    QString status() const { return window->statusLine()->text(); }
+    // Types `text` into the answer box and presses Enter.
+    void answer(const QString& text)
+    {
+        answerBox->setText(text);
+        QTest::keyClick(answerBox, Qt::Key_Return);
+    }
+    void answerRight() { answer(run.program.wordFormState().expectedAnswer); }
+    bool running() const { return !child<QPushButton>(window, "Command1")->isEnabled(); }
+    wordform::WordFormState& state() { return run.program.wordFormState(); }
+
+    Run run;
+    B09d1* window = nullptr;
+    QLineEdit* answerBox = nullptr;
+};
 
 } // namespace brelo::test

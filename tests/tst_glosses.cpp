@@ -38,15 +38,12 @@ QString line(const QStringList& parts)
 // apostrophes and hyphens; no Hungarian letter.
 const QRegularExpression englishOnly(u"^[A-Za-z][A-Za-z ()',-]*[A-Za-z)]$"_s);
 
-// A word-form drill opened from the chooser, with its answer box.
-struct WordDrill {
+// A word-form drill opened from the chooser, with the word shown.
+struct WordDrill : test::WordDrill {
     explicit WordDrill(int code)
+        : test::WordDrill(code)
+        , prompt(child<QLabel>(window, "Label8"))
     {
-        run.toChooser();
-        run.program.openExercise(run.program.alap(), code);
-        window = run.program.b09d1();
-        answerBox = child<QLineEdit>(window, "Text1");
-        prompt = child<QLabel>(window, "Label8");
     }
     // A practice run of `indices` (nouns with `person`, or verbs), as the
     // chooser's Progress menu starts one.
@@ -70,13 +67,6 @@ struct WordDrill {
             window->buildExpected();
         }
     }
-    void answer(const QString& text)
-    {
-        answerBox->setText(text);
-        QTest::keyClick(answerBox, Qt::Key_Return);
-    }
-    bool running() const { return !child<QPushButton>(window, "Command1")->isEnabled(); }
-    wordform::WordFormState& state() { return run.program.wordFormState(); }
     QStringList accepted()
     {
         if (run.program.shared().exerciseCode == 5)
@@ -85,9 +75,6 @@ struct WordDrill {
     }
     QLabel* statusLine() const { return window->statusLine(); }
 
-    test::Run run;
-    B09d1* window = nullptr;
-    QLineEdit* answerBox = nullptr;
     QLabel* prompt = nullptr;
 };
 

@@ -8,6 +8,7 @@
 
 #include "app/picturebox.h"
 #include "progress/progresshistory.h"
+#include "learner.h"
 #include "recordsupport.h"
 #include "wordform/wordformstate.h"
 
@@ -35,72 +36,7 @@ namespace {
 
 const QString recordName = QStringLiteral("record.sqlite");
 
-// A learner's program, keeping its record (if asked to) in `folder`.
-struct Learner {
-    explicit Learner(const QString& folder, std::uint64_t seed = 1)
-        : run(seed, RecordPlace::inFolder(folder))
-    {
-        run.toChooser();
-    }
-
-    Program& program() { return run.program; }
-    Alap* chooser() { return run.program.alap(); }
-    RecordKeeper& records() { return run.program.records(); }
-    B09d1* words() { return run.program.b09d1(); }
-    wordform::WordFormState& state() { return run.program.wordFormState(); }
-
-    void rememberProgress()
-    {
-        QVERIFY(chooser()->rememberItem()->isEnabled());
-        chooser()->rememberItem()->trigger();
-        QVERIFY(records().isOpen());
-    }
-
-    void answer(const QString& text)
-    {
-        auto* box = child<QLineEdit>(words(), "Text1");
-        box->setText(text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
-    void answerRight() { answer(state().expectedAnswer); }
-    bool running() { return words() && !child<QPushButton>(words(), "Command1")->isEnabled(); }
-
-    // Plays the run of the open word-form drill to its end; the first
-    // answer to each item in `toMiss` is wrong. Returns the items met, by
-    // index and person.
-    QList<RecordItem> playRun(const QSet<int>& toMiss = {})
-    {
-        QList<RecordItem> met;
-        QSet<int> missed;
-        const bool nouns = run.program.shared().exerciseCode != 5;
-        for (int guard = 0; running() && guard < 1000; ++guard) {
-            const int index = state().itemIndex;
-            const RecordItem item{nouns ? ItemKind::Noun : ItemKind::Verb, index, nouns ? state().person : 0};
-            if (!met.contains(item))
-                met.append(item);
-            if (toMiss.contains(index) && !missed.contains(index)) {
-                missed.insert(index);
-                answer(QStringLiteral("rossz"));
-            }
-            answerRight();
-        }
-        return met;
-    }
-
-    // With the record on, a whole run of exercise `code` from the chooser,
-    // missing the items of `toMiss` once each, and back to the chooser.
-    void playRecordedRun(int code, const QSet<int>& toMiss)
-    {
-        if (!records().remembering())
-            rememberProgress();
-        run.program.openExercise(chooser(), code);
-        words()->startClicked();
-        playRun(toMiss);
-        words()->exitClicked();
-    }
-
-    test::Run run;
-};
+using test::Learner;
 
 QSet<RecordItem> asSet(const QList<RecordItem>& items)
 {

@@ -6,6 +6,7 @@
 // drill windows and the counts follow; the history window shows the
 // forecast.
 
+#include "learner.h"
 #include "support.h"
 
 #include "progress/progresshistory.h"
@@ -36,61 +37,11 @@ qint64 firstMorning()
 }
 
 // A learner's program with its record in `folder` and a clock of its own.
-struct Learner {
+struct Learner : test::Learner {
     explicit Learner(const QString& folder, std::uint64_t seed = 1)
-        : run(seed, RecordPlace::inFolder(folder))
+        : test::Learner(folder, seed, Clock::Own, firstMorning())
     {
-        records().setClock([this] { return now; });
-        run.toChooser();
     }
-
-    Program& program() { return run.program; }
-    Alap* chooser() { return run.program.alap(); }
-    RecordKeeper& records() { return run.program.records(); }
-    B09d1* words() { return run.program.b09d1(); }
-    B09d4* story() { return run.program.b09d4(); }
-    wordform::WordFormState& state() { return run.program.wordFormState(); }
-
-    // The chooser's "&Progress" menu as it is when the learner opens it.
-    QString reviewText(ItemKind kind)
-    {
-        Q_EMIT chooser()->progressMenu()->aboutToShow();
-        return chooser()->reviewItem(kind)->text();
-    }
-
-    void answer(const QString& text)
-    {
-        auto* box = child<QLineEdit>(words(), "Text1");
-        box->setText(text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
-    bool running() { return words() && !child<QPushButton>(words(), "Command1")->isEnabled(); }
-
-    // Plays the open word-form run to its end, each answer a few seconds
-    // after the one before; the first answer to each index in `toMiss` is
-    // wrong. Returns the items in the order met.
-    QList<RecordItem> playRun(const QSet<int>& toMiss = {})
-    {
-        QList<RecordItem> met;
-        QSet<int> missed;
-        const bool nouns = run.program.shared().exerciseCode != 5;
-        for (int guard = 0; running() && guard < 1000; ++guard) {
-            now += 5000;
-            const RecordItem item{nouns ? ItemKind::Noun : ItemKind::Verb, state().itemIndex,
-                                  nouns ? state().person : 0};
-            if (!met.contains(item))
-                met.append(item);
-            if (toMiss.contains(item.index) && !missed.contains(item.index)) {
-                missed.insert(item.index);
-                answer(QStringLiteral("rossz"));
-            }
-            answer(state().expectedAnswer);
-        }
-        return met;
-    }
-
-    test::Run run;
-    qint64 now = firstMorning();
 };
 
 } // namespace

@@ -38,27 +38,7 @@ QString progressPart(const QString& status)
     return status.section(dot, 1);
 }
 
-struct WordDrill {
-    explicit WordDrill(int code)
-    {
-        run.toChooser();
-        run.program.openExercise(run.program.alap(), code);
-        window = run.program.b09d1();
-        answerBox = child<QLineEdit>(window, "Text1");
-    }
-    QString status() const { return window->statusLine()->text(); }
-    void answer(const QString& text)
-    {
-        answerBox->setText(text);
-        QTest::keyClick(answerBox, Qt::Key_Return);
-    }
-    void answerRight() { answer(run.program.wordFormState().expectedAnswer); }
-    bool running() const { return !child<QPushButton>(window, "Command1")->isEnabled(); }
-
-    Run run;
-    B09d1* window = nullptr;
-    QLineEdit* answerBox = nullptr;
-};
+using test::WordDrill;
 
 const QString wrongText = u"Sorry, it's wrong. Try again. Pay attention to the spelling too."_s;
 
