@@ -122,15 +122,16 @@ struct Outcome {
     long maxRssKiB;
 };
 
-// Runs one child from the moment before it is spawned to the moment it has
-// been reaped. Its output goes to /dev/null, or to `output` if given.
-Outcome runChild(const std::vector<std::string>& command, int output = -1)
+// Starts `command` (found on the PATH when `searchPath`) with no input and
+// its output thrown away, its standard output to `output` if given; 0, or
+// the error of posix_spawn.
+int spawn(const std::vector<std::string>& command, pid_t* child, int output = -1, bool searchPath = false,
+          char** environment = environ)
 {
     std::vector<char*> argv;
     for (const std::string& part : command)
         argv.push_back(const_cast<char*>(part.c_str()));
     argv.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -139,11 +140,19 @@ Outcome runChild(const std::vector<std::string>& command, int output = -1)
     else
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int error = (searchPath ? posix_spawnp : posix_spawn)(child, argv[0], &actions, nullptr, argv.data(),
+                                                                 environment);
+    posix_spawn_file_actions_destroy(&actions);
+    return error;
+}
 
+// Runs one child from the moment before it is spawned to the moment it has
+// been reaped. Its output goes to /dev/null, or to `output` if given.
+Outcome runChild(const std::vector<std::string>& command, int output = -1)
+{
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
-    const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int error = spawn(command, &child, output);
     if (error != 0)
         fail("cannot start " + command[0] + ": " + std::strerror(error));
     int status = 0;
@@ -253,19 +262,8 @@ void removeFolder(const std::string& path)
 // process id, or -1 when it cannot be started.
 pid_t spawnQuiet(const std::vector<std::string>& command, char** environment)
 {
-    std::vector<char*> argv;
-    for (const std::string& part : command)
-        argv.push_back(const_cast<char*>(part.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = -1;
-    const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environment);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? child : -1;
+    return spawn(command, &child, -1, true, environment) == 0 ? child : -1;
 }
 
 int waitFor(pid_t child)
