@@ -1,7 +1,7 @@
 #include "app/hatter.h"
 
-#include "app/placement.h"
-#include "app/twips.h"
+#include "kit/placement.h"
+#include "kit/twips.h"
 
 namespace brelo {
 

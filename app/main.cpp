@@ -1,7 +1,7 @@
-#include "app/desktop.h"
-#include "app/feedback.h"
+#include "kit/desktop.h"
+#include "kit/feedback.h"
 #include "app/program.h"
-#include "app/randomsource.h"
+#include "kit/randomsource.h"
 #include "app/startup.h"
 
 #include <QApplication>

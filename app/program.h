@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shared.h"
+#include "drill/shared.h"
 #include "progress/learningrecord.h"
 #include "progress/recordkeeper.h"
 #include "rewrite/story.h"

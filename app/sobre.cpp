@@ -1,13 +1,13 @@
 #include "app/sobre.h"
 
 #include "app/abouttext.h"
-#include "app/feedback.h"
-#include "app/fonts.h"
-#include "app/panel3d.h"
-#include "app/picturebox.h"
-#include "app/placement.h"
+#include "kit/feedback.h"
+#include "kit/fonts.h"
+#include "kit/panel3d.h"
+#include "kit/picturebox.h"
+#include "kit/placement.h"
 #include "app/program.h"
-#include "app/twips.h"
+#include "kit/twips.h"
 #include "resources/pictures.h"
 
 #include <QCloseEvent>

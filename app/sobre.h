@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/formwindow.h"
+#include "kit/formwindow.h"
 
 class QPushButton;
 class QTimer;

@@ -1,6 +1,6 @@
 #include "input/answerbox.h"
 
-#include "app/guard.h"
+#include "kit/guard.h"
 #include "input/hungariankey.h"
 
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 
 #include "support.h"
 
-#include "app/elidinglabel.h"
+#include "kit/elidinglabel.h"
 #include "input/answerbox.h"
 #include "rewrite/story.h"
 #include "wordform/nouns.h"

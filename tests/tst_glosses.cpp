@@ -3,7 +3,7 @@
 
 #include "support.h"
 
-#include "app/elidinglabel.h"
+#include "kit/elidinglabel.h"
 #include "input/diagnosis.h"
 #include "input/meaning.h"
 #include "progress/progresshistory.h"

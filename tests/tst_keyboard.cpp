@@ -4,7 +4,7 @@
 
 #include "support.h"
 
-#include "app/picturebutton.h"
+#include "kit/picturebutton.h"
 #include "input/answerbox.h"
 #include "wordform/verbs.h"
 

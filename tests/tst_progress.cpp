@@ -6,7 +6,7 @@
 
 #include "support.h"
 
-#include "app/picturebox.h"
+#include "kit/picturebox.h"
 #include "progress/progresshistory.h"
 #include "learner.h"
 #include "recordsupport.h"

@@ -6,11 +6,11 @@
 #include "expectedstory.h"
 #include "support.h"
 
-#include "app/fonts.h"
-#include "app/picturebox.h"
-#include "app/picturebutton.h"
-#include "app/placement.h"
-#include "app/twips.h"
+#include "kit/fonts.h"
+#include "kit/picturebox.h"
+#include "kit/picturebutton.h"
+#include "kit/placement.h"
+#include "kit/twips.h"
 #include "input/answerbox.h"
 #include "input/hungariankey.h"
 

@@ -7,7 +7,7 @@
 
 #include "support.h"
 
-#include "app/drillwindow.h"
+#include "drill/drillwindow.h"
 #include "input/answerbox.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 
 #include "support.h"
 
-#include "app/twips.h"
+#include "kit/twips.h"
 #include "input/diagnosis.h"
 #include "input/mistake.h"
 #include "rewrite/diagnosis.h"

@@ -5,7 +5,7 @@
 
 #include "support.h"
 
-#include "app/picturebox.h"
+#include "kit/picturebox.h"
 #include "input/answerbox.h"
 #include "wordform/glosses.h"
 #include "wordform/nouns.h"

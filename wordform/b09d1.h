@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/drillwindow.h"
+#include "drill/drillwindow.h"
 #include "input/runrecord.h"
 #include "progress/learningrecord.h"
 

@@ -7,10 +7,10 @@
 #include "support.h"
 #include "sound/pulseserver.h"
 
-#include "app/desktop.h"
-#include "app/drillwindow.h"
-#include "app/picturebutton.h"
-#include "app/placement.h"
+#include "kit/desktop.h"
+#include "drill/drillwindow.h"
+#include "kit/picturebutton.h"
+#include "kit/placement.h"
 
 #include "speech/speech.h"
 

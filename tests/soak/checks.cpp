@@ -6,7 +6,7 @@
 #include "app/alap.h"
 #include "app/hatter.h"
 #include "app/program.h"
-#include "app/shared.h"
+#include "drill/shared.h"
 #include "app/sobre.h"
 #include "input/answerbox.h"
 #include "rewrite/b09d4.h"

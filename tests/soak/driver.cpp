@@ -5,10 +5,10 @@
 #include "soak.h"
 
 #include "app/alap.h"
-#include "app/drillwindow.h"
+#include "drill/drillwindow.h"
 #include "app/hatter.h"
-#include "app/picturebox.h"
-#include "app/picturebutton.h"
+#include "kit/picturebox.h"
+#include "kit/picturebutton.h"
 #include "app/program.h"
 #include "app/sobre.h"
 #include "app/startup.h"

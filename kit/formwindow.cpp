@@ -1,7 +1,7 @@
-#include "app/formwindow.h"
+#include "kit/formwindow.h"
 
-#include "app/keys.h"
-#include "app/twips.h"
+#include "kit/keys.h"
+#include "kit/twips.h"
 
 #include <QCloseEvent>
 #include <QLabel>

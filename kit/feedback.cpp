@@ -1,6 +1,6 @@
-#include "app/feedback.h"
+#include "kit/feedback.h"
 
-#include "app/desktop.h"
+#include "kit/desktop.h"
 #include "speech/speech.h"
 
 #include <QApplication>

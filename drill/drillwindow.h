@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/formwindow.h"
+#include "kit/formwindow.h"
 #include "input/diagnosis.h"
 
 class QAction;
