@@ -1,11 +1,11 @@
 #include "app/alap.h"
 
+#include "app/program.h"
+#include "app/sobre.h"
 #include "kit/fonts.h"
 #include "kit/panel3d.h"
 #include "kit/picturebutton.h"
 #include "kit/placement.h"
-#include "app/program.h"
-#include "app/sobre.h"
 #include "kit/twips.h"
 #include "resources/pictures.h"
 
@@ -63,7 +63,8 @@ QString Alap::exercise4Heading()
 }
 
 Alap::Alap(Program& program)
-    : FormWindow(program, QStringLiteral("alap"))
+    : FormWindow(QStringLiteral("alap"))
+    , program_(program)
 {
     setWindowTitle(QStringLiteral("B R E L O !  ---   9. Lecke"));
 

@@ -5,8 +5,8 @@
 
 namespace brelo {
 
-Hatter::Hatter(Program& program)
-    : FormWindow(program, QStringLiteral("hatter"))
+Hatter::Hatter()
+    : FormWindow(QStringLiteral("hatter"))
 {
     setWindowTitle(QStringLiteral("   B R E L O  !"));
     setClientColor(bgrColor(0x00E0E0E0));

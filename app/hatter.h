@@ -8,7 +8,7 @@ namespace brelo {
 class Hatter : public FormWindow {
     Q_OBJECT
 public:
-    explicit Hatter(Program& program);
+    Hatter();
 };
 
 } // namespace brelo

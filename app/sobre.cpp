@@ -1,12 +1,12 @@
 #include "app/sobre.h"
 
 #include "app/abouttext.h"
+#include "app/program.h"
 #include "kit/feedback.h"
 #include "kit/fonts.h"
 #include "kit/panel3d.h"
 #include "kit/picturebox.h"
 #include "kit/placement.h"
-#include "app/program.h"
 #include "kit/twips.h"
 #include "resources/pictures.h"
 
@@ -23,7 +23,8 @@ const QString serif = QStringLiteral("Times New Roman");
 } // namespace
 
 Sobre::Sobre(Program& program)
-    : FormWindow(program, QStringLiteral("sobre"))
+    : FormWindow(QStringLiteral("sobre"))
+    , program_(program)
 {
     // No control box: the title bar offers no way to close the window.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

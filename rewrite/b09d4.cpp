@@ -1,15 +1,16 @@
 #include "rewrite/b09d4.h"
 
-#include "kit/feedback.h"
-#include "kit/fonts.h"
-#include "kit/guard.h"
-#include "kit/picturebox.h"
-#include "app/program.h"
-#include "kit/twips.h"
+#include "drill/shared.h"
 #include "input/answerbox.h"
 #include "input/hungariankey.h"
 #include "input/meaning.h"
 #include "input/mistake.h"
+#include "kit/feedback.h"
+#include "kit/fonts.h"
+#include "kit/guard.h"
+#include "kit/picturebox.h"
+#include "kit/twips.h"
+#include "progress/recordkeeper.h"
 #include "resources/pictures.h"
 #include "rewrite/diagnosis.h"
 #include "rewrite/story.h"
@@ -33,9 +34,9 @@ const QColor teal = bgrColor(0x00808000);
 
 } // namespace
 
-B09d4::B09d4(Program& program)
+B09d4::B09d4(DrillHost& program, rewrite::RewriteState& state)
     : DrillWindow(program, QStringLiteral("b09d4"), 9225, 5880)
-    , state_(program.rewriteState())
+    , state_(state)
 {
     buildControls();
 }
@@ -458,7 +459,7 @@ void B09d4::plusClicked()
 
 void B09d4::exitClicked()
 {
-    program().showAlap();
+    program().showChooser();
     close();
 }
 

@@ -3,9 +3,10 @@
 
 #include "support.h"
 
-#include "kit/elidinglabel.h"
+#include "app/lessontables.h"
 #include "input/diagnosis.h"
 #include "input/meaning.h"
+#include "kit/elidinglabel.h"
 #include "progress/progresshistory.h"
 #include "rewrite/diagnosis.h"
 #include "rewrite/story.h"
@@ -598,7 +599,7 @@ void TestGlosses::historyNamesWhatTheMissedItemsMean()
     QFETCH(int, person);
     QFETCH(int, count);
     QFETCH(QString, shown);
-    const ProgressHistory history = buildHistory({}, {MissedItem{{ItemKind(kind), index, person}, count}});
+    const ProgressHistory history = buildHistory({}, {MissedItem{{ItemKind(kind), index, person}, count}}, lessonTables());
     QCOMPARE(history.missedMost, QStringList{shown});
 }
 

@@ -7,8 +7,8 @@
 #include "support.h"
 
 #include "kit/picturebox.h"
-#include "progress/progresshistory.h"
 #include "learner.h"
+#include "progress/progresshistory.h"
 #include "recordsupport.h"
 #include "wordform/wordformstate.h"
 

@@ -6,13 +6,13 @@
 #include "expectedstory.h"
 #include "support.h"
 
+#include "input/answerbox.h"
+#include "input/hungariankey.h"
 #include "kit/fonts.h"
 #include "kit/picturebox.h"
 #include "kit/picturebutton.h"
 #include "kit/placement.h"
 #include "kit/twips.h"
-#include "input/answerbox.h"
-#include "input/hungariankey.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -303,7 +303,7 @@ void TestRewriteDrill::loadWithoutPreset()
 
     Run run;
     run.program.shared().exerciseCode = code;
-    auto window = std::make_unique<B09d4>(run.program);
+    auto window = std::make_unique<B09d4>(run.program, run.program.rewriteState());
     window->load();
     QCOMPARE(child<QLabel>(window.get(), "Label2")->text(), heading);
     QCOMPARE(run.program.shared().windowTitle, windowTitle);

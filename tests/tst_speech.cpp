@@ -539,7 +539,7 @@ void TestSpeech::beepStaysTheToolkitsOffWayland()
     // where it is silent (tests/display).
     RecordingSpeech speech;
     BoxFeedback feedback;
-    feedback.setSpeech(&speech);
+    feedback.setToneSource(&speech);
     feedback.beep();
     QCOMPARE(speech.tones, 0);
 }

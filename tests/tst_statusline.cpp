@@ -3,9 +3,9 @@
 
 #include "support.h"
 
-#include "kit/twips.h"
 #include "input/diagnosis.h"
 #include "input/mistake.h"
+#include "kit/twips.h"
 #include "rewrite/diagnosis.h"
 #include "wordform/diagnosis.h"
 #include "wordform/nouns.h"

@@ -4,11 +4,11 @@
 // toolkit here, as a tone through the sound server. Run by with_server.sh
 // wayland, which also fails the run on anything written to standard error.
 
-#include "support.h"
 #include "sound/pulseserver.h"
+#include "support.h"
 
-#include "kit/desktop.h"
 #include "drill/drillwindow.h"
+#include "kit/desktop.h"
 #include "kit/picturebutton.h"
 #include "kit/placement.h"
 
@@ -157,7 +157,7 @@ void TestWaylandDesktop::beepIsAToneThroughTheSoundServer()
     qputenv("PULSE_SERVER", server.address());
     Run run;
     BoxFeedback feedback;
-    feedback.setSpeech(&run.program.speech());
+    feedback.setToneSource(&run.program.speech());
     QVERIFY(server.startRecording());
     QSignalSpy started(&run.program.speech(), &Speech::soundStarted);
     feedback.beep();

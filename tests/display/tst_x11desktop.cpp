@@ -6,8 +6,8 @@
 
 #include "support.h"
 
-#include "kit/desktop.h"
 #include "drill/drillwindow.h"
+#include "kit/desktop.h"
 #include "kit/picturebox.h"
 #include "kit/picturebutton.h"
 #include "kit/placement.h"
