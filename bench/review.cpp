@@ -243,7 +243,7 @@ void stateCost(const QString& file, int rounds)
         QElapsedTimer timer;
         timer.start();
         int code = 0;
-        const StoredAnswers read = readAnswers(file, &code);
+        const StoredAnswers read = readAnswers(file, {}, &code);
         if (code != 0)
             fail("cannot read the answers");
         readTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
