@@ -17,7 +17,7 @@ using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
 // Below this many answers a part is not worth a thread of its own.
 constexpr std::size_t answersPerPart = 100'000;
-constexpr unsigned maxParts = 4;
+constexpr unsigned maxParts = 8;
 // Another copy of the program may be writing: its write lock is waited for.
 constexpr int busyTimeoutMs = 5000;
 
@@ -118,6 +118,8 @@ int readPart(const QByteArray& file, const TimeBounds& bounds, sqlite3_int64 aft
     const Connection connection = openFile(file, SQLITE_OPEN_READONLY, &code);
     if (code != SQLITE_OK)
         return code;
+    // The pages are read through a map of the file, not copied one by one.
+    exec(connection.get(), "PRAGMA mmap_size = 1073741824");
     const Statement statement =
         prepare(connection.get(), (QByteArray(answerColumns) + "WHERE id > ? AND id <= ? ORDER BY id").constData(),
                 &code);

@@ -27,30 +27,30 @@ LearnerDays::LearnerDays(const QTimeZone& zone)
 {
 }
 
-qint64 LearnerDays::offset(qint64 at) const
+qint64 LearnerDays::offset(qint64 at, Span& span) const
 {
-    if (at >= spanFrom_ && at < spanTo_)
-        return spanOffset_;
+    if (at >= span.from && at < span.to)
+        return span.offset;
     const QDateTime moment = QDateTime::fromMSecsSinceEpoch(at, zone_);
     if (!moment.isValid())
         return 0;
-    spanOffset_ = zone_.offsetFromUtc(moment) * 1000LL;
-    spanFrom_ = std::numeric_limits<qint64>::min();
-    spanTo_ = std::numeric_limits<qint64>::max();
+    span.offset = zone_.offsetFromUtc(moment) * 1000LL;
+    span.from = std::numeric_limits<qint64>::min();
+    span.to = std::numeric_limits<qint64>::max();
     if (zone_.hasTransitions()) {
         const QTimeZone::OffsetData before = zone_.previousTransition(moment.addMSecs(1));
         const QTimeZone::OffsetData after = zone_.nextTransition(moment);
         if (before.atUtc.isValid())
-            spanFrom_ = before.atUtc.toMSecsSinceEpoch();
+            span.from = before.atUtc.toMSecsSinceEpoch();
         if (after.atUtc.isValid())
-            spanTo_ = after.atUtc.toMSecsSinceEpoch();
+            span.to = after.atUtc.toMSecsSinceEpoch();
     }
-    return spanOffset_;
+    return span.offset;
 }
 
 qint64 LearnerDays::day(qint64 at) const
 {
-    return floorDiv(at + offset(at) - startHourMs, dayMs) + epochJulianDay;
+    return floorDiv(at + offset(at, daySpan_) - startHourMs, dayMs) + epochJulianDay;
 }
 
 qint64 LearnerDays::start(qint64 day) const
@@ -58,8 +58,8 @@ qint64 LearnerDays::start(qint64 day) const
     const qint64 local = (day - epochJulianDay) * dayMs + startHourMs;
     // The offset at the moment itself, which a change of the clocks between
     // the first guess and it may move.
-    const qint64 guess = local - offset(local);
-    return local - offset(guess);
+    const qint64 guess = local - offset(local, startSpan_);
+    return local - offset(guess, startSpan_);
 }
 
 ReviewSchedule::ReviewSchedule(double targetRecall, const MemoryModel& model, const LearnerDays& days)

@@ -39,15 +39,22 @@ public:
     qint64 start(qint64 day) const;
 
 private:
-    // The offset of local time from UTC at a moment, in milliseconds; kept
-    // for the span between two changes of the clocks around it, so that a
-    // long run of answers asks the time zone only a few times.
-    qint64 offset(qint64 at) const;
+    // The offset of local time from UTC during the span between two changes
+    // of the clocks.
+    struct Span {
+        qint64 from = 1;
+        qint64 to = 0;
+        qint64 offset = 0;
+    };
+    // The offset of local time from UTC at a moment, in milliseconds; the
+    // span around it is kept, so that a long run of answers asks the time
+    // zone only a few times. Days and their starts (often the due days
+    // ahead, in another span) keep one span each.
+    qint64 offset(qint64 at, Span& span) const;
 
     QTimeZone zone_;
-    mutable qint64 spanFrom_ = 1;
-    mutable qint64 spanTo_ = 0;
-    mutable qint64 spanOffset_ = 0;
+    mutable Span daySpan_;
+    mutable Span startSpan_;
 };
 
 // What the schedule knows of one item.
