@@ -351,7 +351,7 @@ StatesOutcome workOutStates(const StatesWork& work)
 
     // Read and folded without the write lock, so that the program's own
     // answers are written meanwhile without waiting.
-    AnswerReading reading{TimeBounds::forRecord(header.firstRunStart), work.now, header.lastAnswer};
+    AnswerReading reading{TimeBounds::forRecord(header.firstRunStart, work.now), work.now, header.lastAnswer};
     const StoredAnswers answers = readAnswers(work.file, reading, &outcome.code);
     if (outcome.code != SQLITE_OK)
         return outcome;

@@ -9,12 +9,13 @@
 
 namespace brelo {
 
-TimeBounds TimeBounds::forRecord(std::optional<qint64> firstRunStart)
+TimeBounds TimeBounds::forRecord(std::optional<qint64> firstRunStart, qint64 now)
 {
     TimeBounds bounds;
     if (!firstRunStart || !bounds.contains(*firstRunStart))
         return bounds;
-    const int year = QDateTime::fromMSecsSinceEpoch(*firstRunStart, QTimeZone::utc()).date().year();
+    const qint64 first = bounds.contains(now) ? std::min(*firstRunStart, now) : *firstRunStart;
+    const int year = QDateTime::fromMSecsSinceEpoch(first, QTimeZone::utc()).date().year();
     const qint64 newYear = QDateTime(QDate(year, 1, 1), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
     bounds.earliest = std::max(firstPossible, newYear - ReviewSchedule::dayMs);
     return bounds;

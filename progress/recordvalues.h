@@ -27,9 +27,10 @@ struct TimeBounds {
     qint64 latest = lastPossible;
 
     // From the start of the year in which the record's first run began (a
-    // day earlier, for any time zone); the first possible time when that is
-    // unknown or itself out of bounds.
-    static TimeBounds forRecord(std::optional<qint64> firstRunStart);
+    // day earlier, for any time zone), or of now's year if that is earlier
+    // (a first run dated ahead); the first possible time when it is unknown
+    // or itself out of bounds.
+    static TimeBounds forRecord(std::optional<qint64> firstRunStart, qint64 now);
     bool contains(qint64 at) const { return at >= earliest && at <= latest; }
 };
 

@@ -765,20 +765,24 @@ bool SqliteLearningRecord::readFacts()
 {
     // Each from an end of a table's tree or a row of its own: no scan.
     QSqlQuery facts = query();
-    if (!facts.exec(QStringLiteral(
+    facts.prepare(QStringLiteral(
             "SELECT (SELECT rules FROM memory_cache WHERE id = 1), (SELECT last_answer FROM memory_cache WHERE id = 1),"
             " (SELECT coalesce(max(id), 0) FROM answers), (SELECT started_at FROM runs ORDER BY id LIMIT 1),"
             " (SELECT count(*) FROM (SELECT 1 FROM runs LIMIT 1)),"
-            " (SELECT answered_at FROM answers ORDER BY id DESC LIMIT 1)"))
-        || !facts.next()) {
+            " (SELECT answered_at FROM answers ORDER BY id DESC LIMIT 1),"
+            " (SELECT count(*) FROM memories WHERE reviewed_at > ?)"));
+    facts.addBindValue(clock_());
+    if (!facts.exec() || !facts.next()) {
         fail(facts);
         return false;
     }
     const std::optional<qint64> rules = storedInteger(facts.value(0));
     const std::optional<qint64> folded = storedInteger(facts.value(1));
     const std::optional<qint64> last = storedInteger(facts.value(2));
-    statesUpToDate_ = rules == memoryRulesVersion && folded && folded == last;
-    bounds_ = TimeBounds::forRecord(storedInteger(facts.value(3)));
+    // States graded later than now (the clock was ahead, or is behind now)
+    // are worked out anew, their answers counted as given now.
+    statesUpToDate_ = rules == memoryRulesVersion && folded && folded == last && facts.value(6).toInt() == 0;
+    bounds_ = TimeBounds::forRecord(storedInteger(facts.value(3)), clock_());
     hasRuns_ = facts.value(4).toInt() > 0;
     latestAnswerAt_ = checkedTime(facts.value(5), bounds_);
     statesDamaged_ = false;
@@ -937,7 +941,9 @@ std::function<LearningRecord::Problem()> SqliteLearningRecord::fileCheck() const
 
 std::function<LearningRecord::WorkedOutStates()> SqliteLearningRecord::stateWork(bool anew) const
 {
-    return [work = StatesWork{file_, schedule_.targetRecall(), schedule_.days(), clock_(), anew}] {
+    // What the opening found out of date is worked out, whatever the file's
+    // header of the states says.
+    return [work = StatesWork{file_, schedule_.targetRecall(), schedule_.days(), clock_(), anew || !statesUpToDate_}] {
         const StatesOutcome outcome = workOutStates(work);
         if (outcome.code != 0)
             logLine(work.file, QStringLiteral("memory states: SQLite code %1").arg(outcome.code));
@@ -1001,7 +1007,7 @@ qint64 SqliteLearningRecord::startRun(const RunStart& run)
     if (written && !hasRuns_) {
         // The record's times begin with its first run.
         hasRuns_ = true;
-        bounds_ = TimeBounds::forRecord(run.startedAt);
+        bounds_ = TimeBounds::forRecord(run.startedAt, clock_());
     }
     return written ? id : -1;
 }
