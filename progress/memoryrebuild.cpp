@@ -42,10 +42,17 @@ void inParts(unsigned parts, Work work)
         thread.join();
 }
 
-Connection openFile(const QByteArray& file, int flags, int* code)
+// A connection to `file`; an immutable one reads it as it is, without locks
+// or the journal's index, as a file that cannot be written is read.
+Connection openFile(const QByteArray& file, int flags, int* code, bool immutable = false)
 {
     sqlite3* raw = nullptr;
-    *code = sqlite3_open_v2(file.constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    QByteArray name = file;
+    if (immutable) {
+        name = "file:" + QByteArray(file).toPercentEncoding("/") + "?immutable=1";
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    }
+    *code = sqlite3_open_v2(name.constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     Connection connection(raw, sqlite3_close);
     if (*code == SQLITE_OK)
         sqlite3_busy_timeout(raw, busyTimeoutMs);
@@ -111,11 +118,12 @@ bool readRow(sqlite3_stmt* row, const TimeBounds& bounds, StoredAnswer* answer)
 }
 
 // The answers with ids in (after, upTo], in the order of their ids.
-int readPart(const QByteArray& file, const TimeBounds& bounds, sqlite3_int64 after, sqlite3_int64 upTo,
+int readPart(const QByteArray& file, const AnswerReading& reading, sqlite3_int64 after, sqlite3_int64 upTo,
              std::vector<StoredAnswer>* answers)
 {
+    const TimeBounds& bounds = reading.bounds;
     int code = SQLITE_OK;
-    const Connection connection = openFile(file, SQLITE_OPEN_READONLY, &code);
+    const Connection connection = openFile(file, SQLITE_OPEN_READONLY, &code, reading.immutable);
     if (code != SQLITE_OK)
         return code;
     // The pages are read through a map of the file, not copied one by one.
@@ -151,7 +159,7 @@ StoredAnswers readAnswers(const QString& file, const AnswerReading& reading, int
     sqlite3_int64 first = 0;
     sqlite3_int64 last = 0;
     {
-        const Connection connection = openFile(name, SQLITE_OPEN_READONLY, code);
+        const Connection connection = openFile(name, SQLITE_OPEN_READONLY, code, reading.immutable);
         if (*code != SQLITE_OK)
             return {};
         // Each of the two from the ends of the table's tree, without a scan.
@@ -186,7 +194,7 @@ StoredAnswers readAnswers(const QString& file, const AnswerReading& reading, int
         // write to memory that another part's thread reads.
         std::vector<StoredAnswer> mine;
         mine.reserve(std::size_t(std::min<__int128>(upTo - after, 4'000'000)));
-        const int partCode = readPart(name, reading.bounds, after, upTo, &mine);
+        const int partCode = readPart(name, reading, after, upTo, &mine);
         read[part] = std::move(mine);
         codes[part] = partCode;
     });
@@ -339,7 +347,7 @@ StatesOutcome workOutStates(const StatesWork& work)
 {
     StatesOutcome outcome;
     const QByteArray name = work.file.toUtf8();
-    const Connection connection = openFile(name, SQLITE_OPEN_READWRITE, &outcome.code);
+    const Connection connection = openFile(name, SQLITE_OPEN_READWRITE, &outcome.code, work.readOnly);
     if (outcome.code != SQLITE_OK)
         return outcome;
     sqlite3* db = connection.get();
@@ -351,7 +359,8 @@ StatesOutcome workOutStates(const StatesWork& work)
 
     // Read and folded without the write lock, so that the program's own
     // answers are written meanwhile without waiting.
-    AnswerReading reading{TimeBounds::forRecord(header.firstRunStart, work.now), work.now, header.lastAnswer};
+    AnswerReading reading{TimeBounds::forRecord(header.firstRunStart, work.now), work.now, header.lastAnswer,
+                          work.readOnly};
     const StoredAnswers answers = readAnswers(work.file, reading, &outcome.code);
     if (outcome.code != SQLITE_OK)
         return outcome;
@@ -367,7 +376,7 @@ StatesOutcome workOutStates(const StatesWork& work)
 
     // Stored under the write lock, with the answers written since the
     // reading began.
-    if (exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) {
+    if (work.readOnly || exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) {
         outcome.code = sqlite3_extended_errcode(db);
         outcome.states = schedule.items();
         return outcome;

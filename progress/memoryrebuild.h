@@ -37,6 +37,8 @@ struct AnswerReading {
     qint64 now = std::numeric_limits<qint64>::max();
     // The last id read.
     qint64 upTo = std::numeric_limits<qint64>::max();
+    // Read as it is, without locks: a file that cannot be written now.
+    bool immutable = false;
 };
 
 // Every answer of the record in `file` with an id up to `reading.upTo`, in
@@ -76,6 +78,9 @@ struct StatesWork {
     // Worked out anew even when the file says they are up to date (a
     // damaged state was found).
     bool anew = false;
+    // The file cannot be written now: it is read as it is, without locks,
+    // and the states are not stored.
+    bool readOnly = false;
 };
 
 struct StatesOutcome {

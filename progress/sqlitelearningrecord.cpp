@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
@@ -330,6 +331,7 @@ void SqliteLearningRecord::close()
 {
     statements_.reset();
     identity_ = {};
+    readOnly_ = false;
     if (QSqlDatabase::contains(connection_)) {
         QSqlDatabase::database(connection_, false).close();
         QSqlDatabase::removeDatabase(connection_);
@@ -387,6 +389,13 @@ void SqliteLearningRecord::fail(const QSqlError& error, const QString& doing)
     case sqlitePermission:
     case sqliteReadOnly:
     case sqliteCannotOpen: {
+        if (diskIsReadOnly()) {
+            fail(Problem::CannotSave,
+                 QStringLiteral("the disk that holds the file %1 can only be read now").arg(file_),
+                 QStringLiteral("Make the disk writable again, or let the program keep its record on another: set "
+                                "XDG_DATA_HOME to a folder there before you start the program."));
+            return;
+        }
         const QString name = unwritableName();
         fail(Problem::CannotSave,
              name == QFileInfo(file_).absolutePath()
@@ -424,6 +433,13 @@ QString SqliteLearningRecord::unwritableName() const
     if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
         return folder;
     return file_;
+}
+
+bool SqliteLearningRecord::diskIsReadOnly() const
+{
+    struct statvfs disk {};
+    return ::statvfs(QFile::encodeName(QFileInfo(file_).absolutePath()).constData(), &disk) == 0
+           && (disk.f_flag & ST_RDONLY) != 0;
 }
 
 bool SqliteLearningRecord::diskIsFull() const
@@ -567,6 +583,54 @@ bool SqliteLearningRecord::connect()
     }
     identity_ = identityOf(file_);
     return headerIsSound();
+}
+
+bool SqliteLearningRecord::openForReading()
+{
+    if (QFileInfo(file_).size() < 100)
+        return false;
+    const QString text = problemText_;
+    const QString remedy = problemRemedy_;
+    close();
+    clearProblem();
+    // Immutable: read without the locks and the journal's index that a file
+    // that cannot be written cannot have. What a journal left behind holds
+    // is not read, and no one else can write the file meanwhile.
+    QString uri = QUrl::fromLocalFile(QFileInfo(file_).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    db.setDatabaseName(uri + QStringLiteral("?immutable=1"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    Schema found;
+    bool read = db.open();
+    if (read) {
+        identity_ = identityOf(file_);
+        read = headerIsSound() && readSchema(&found)
+               && (judge(found) == Judgement::Current || judge(found) == Judgement::NewerWritable)
+               && prepareStatements() && readFacts();
+    }
+    if (!read) {
+        close();
+        fail(Problem::CannotSave, text, remedy);
+        return false;
+    }
+    readOnly_ = true;
+    writeProblemText_ = text;
+    writeProblemRemedy_ = remedy;
+    return true;
+}
+
+bool SqliteLearningRecord::writable()
+{
+    if (!readOnly_)
+        return true;
+    close();
+    clearProblem();
+    if (connect() && prepareSchema() && prepareStatements() && readFacts())
+        return true;
+    if (problem_ == Problem::CannotSave)
+        openForReading();
+    fail(Problem::CannotSave, writeProblemText_, writeProblemRemedy_);
+    return false;
 }
 
 bool SqliteLearningRecord::headerIsSound()
@@ -909,6 +973,8 @@ LearningRecord::Opened SqliteLearningRecord::open()
     }
     if (connect() && prepareSchema() && prepareStatements() && readFacts())
         return {true, QString()};
+    if (problem_ == Problem::CannotSave && openForReading())
+        return {true, QString()};
     if (problem_ != Problem::Unreadable) {
         close();
         return {};
@@ -943,7 +1009,8 @@ std::function<LearningRecord::WorkedOutStates()> SqliteLearningRecord::stateWork
 {
     // What the opening found out of date is worked out, whatever the file's
     // header of the states says.
-    return [work = StatesWork{file_, schedule_.targetRecall(), schedule_.days(), clock_(), anew || !statesUpToDate_}] {
+    return [work = StatesWork{file_, schedule_.targetRecall(), schedule_.days(), clock_(), anew || !statesUpToDate_,
+                              readOnly_}] {
         const StatesOutcome outcome = workOutStates(work);
         if (outcome.code != 0)
             logLine(work.file, QStringLiteral("memory states: SQLite code %1").arg(outcome.code));
@@ -992,6 +1059,8 @@ LearningRecord::Problem SqliteLearningRecord::checkFile(const QString& file)
 qint64 SqliteLearningRecord::startRun(const RunStart& run)
 {
     clearProblem();
+    if (!writable())
+        return -1;
     qint64 id = -1;
     const bool written = inTransaction([&] {
         QSqlQuery insert = query();
@@ -1015,6 +1084,8 @@ qint64 SqliteLearningRecord::startRun(const RunStart& run)
 bool SqliteLearningRecord::recordAnswer(qint64 run, const CheckedAnswer& answer)
 {
     clearProblem();
+    if (!writable())
+        return false;
     if (!isOpen()) {
         fail(Problem::CannotSave, QStringLiteral("the record is not open"),
              QStringLiteral("End the program and start it anew."));
@@ -1062,6 +1133,8 @@ bool SqliteLearningRecord::recordAnswer(qint64 run, const CheckedAnswer& answer)
 bool SqliteLearningRecord::finishRun(qint64 run, qint64 endedAt)
 {
     clearProblem();
+    if (!writable())
+        return false;
     return inTransaction([&] {
         QSqlQuery update = query();
         update.prepare(QStringLiteral("UPDATE runs SET ended_at = ? WHERE id = ?"));

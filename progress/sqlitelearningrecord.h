@@ -109,6 +109,14 @@ private:
     // links; the file is made when it is missing.
     bool preparePlace();
     bool connect();
+    // When the file cannot be written (a full disk, a medium that can only
+    // be read), it is still read, as it is: without its journal's index,
+    // which could not be made. True when it is open so.
+    bool openForReading();
+    // A write to a file open only for reading: it is opened for writing
+    // again first; false, with the problem that kept it from it, when it
+    // still cannot be written.
+    bool writable();
     // The file's header, as SQLite keeps it in its first 100 bytes: a
     // header the database cannot use is damage.
     bool headerIsSound();
@@ -145,8 +153,10 @@ private:
     void fail(Problem problem, const QString& text, const QString& remedy);
     // The file of the record (or its folder) that cannot be written.
     QString unwritableName() const;
-    // Whether the disk of the record's folder has no room left.
+    // Whether the disk of the record's folder has no room left, or can only
+    // be read.
     bool diskIsFull() const;
+    bool diskIsReadOnly() const;
     // After a query's rows: false, with the problem set, when reading them
     // met an error.
     bool readToTheEnd(const QSqlQuery& query);
@@ -165,6 +175,10 @@ private:
     std::optional<qint64> latestAnswerAt_;
     bool statesUpToDate_ = false;
     bool statesDamaged_ = false;
+    bool readOnly_ = false;
+    // Why the file open for reading could not be written.
+    QString writeProblemText_;
+    QString writeProblemRemedy_;
     mutable QString lastLogged_;
     Problem problem_ = Problem::None;
     QString problemText_;

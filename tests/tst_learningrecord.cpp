@@ -27,10 +27,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,6 +167,9 @@ private Q_SLOTS:
     void forgetWithAHardLink();
     void clockSetBack();
     void clockAYearAhead();
+    void troubledDisk_data();
+    void troubledDisk();
+    void leftoverReadOnlyShm();
 };
 
 void TestLearningRecord::recordsARunWithMisses()
@@ -1068,7 +1074,7 @@ void TestLearningRecord::versionsTakeTurns()
                 .arg(clockTick)
          << QStringLiteral("INSERT INTO answers (run_id, kind, item, person, right, after_miss, answered_at) VALUES "
                            "(2, 'noun', 46, 2, 0, 0, %1)")
-                .arg(++clockTick)
+                .arg(clockTick + 1)
          << QStringLiteral("INSERT INTO mistakes (answer_id, written, rule) VALUES (last_insert_rowid(), 'tükörod', "
                            "'Vowel harmony')");
     runSql(file, next);
@@ -1258,6 +1264,75 @@ void TestLearningRecord::relativeFoldersAreIgnored()
     QCOMPARE(place.recordFile, recordBase + app + QStringLiteral("/record.sqlite"));
 }
 
+void TestLearningRecord::troubledDisk_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a full disk") << "full" << "Your progress cannot be saved now: the disk is full.";
+    QTest::newRow("a disk that can only be read")
+        << "read-only" << "Your progress cannot be saved now: the disk that holds the file";
+}
+
+// A record on a disk that fills up, or that can only be read for a while
+// (a small file system of the test's own, in a mount namespace of its own):
+// what is stored is still read (the counts, review, the history), the
+// answers given meanwhile wait and are written once the disk takes them
+// again, and the learner is told once, in plain words.
+void TestLearningRecord::troubledDisk()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    const QStringList namespaces = ::geteuid() == 0
+        ? QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")}
+        : QStringList{QStringLiteral("--mount"), QStringLiteral("--map-root-user")};
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("unshare"), namespaces + QStringList{QCoreApplication::applicationFilePath(),
+                                                                     QStringLiteral("--troubled-disk"), kind, dir.path()});
+    QVERIFY(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    if (child.exitCode() == 3)
+        QSKIP(qPrintable(QStringLiteral("no file system of the test's own can be mounted here: ") + output));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("told: ") + told), qPrintable(output));
+}
+
+// A leftover -shm that cannot be written (left by a moment when the record
+// itself could only be read) keeps the record from being written: the box
+// names it, and the record is still read. As root every file can be
+// written, so the test runs as the user nobody then, in /var/tmp.
+void TestLearningRecord::leftoverReadOnlyShm()
+{
+    // Where nobody can reach it too (the temporary folder may be root's
+    // alone).
+    QTemporaryDir dir(::geteuid() == 0 ? QStringLiteral("/var/tmp/tst_learningrecord-XXXXXX") : QString());
+    QVERIFY(dir.isValid());
+    QString folder = dir.path();
+    QStringList command{QCoreApplication::applicationFilePath(), QStringLiteral("--leftover-shm")};
+    if (::geteuid() == 0) {
+        folder = dir.filePath(QStringLiteral("nobody"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0711) == 0);
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+        command.prepend(QStringLiteral("--clear-groups"));
+        command.prepend(QStringLiteral("--regid=65534"));
+        command.prepend(QStringLiteral("--reuid=65534"));
+        command.prepend(QStringLiteral("setpriv"));
+    }
+    command.append(folder);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(command.takeFirst(), command);
+    QVERIFY(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("told: Your progress cannot be saved now: the program may not write to "
+                                            "the file %1/record.sqlite-shm")
+                                 .arg(folder)),
+             qPrintable(output));
+}
+
 // --write-answers FILE N: a second writer for twoWritersAtOnce, as another
 // copy of the program would write: one run of N answers.
 static int writeAnswers(const QString& file, int count)
@@ -1334,6 +1409,133 @@ static int secondCopy(const QString& folder)
     return 0;
 }
 
+// What a child of the tests found wrong, on the standard output; its exit
+// code says whether anything was.
+struct ChildChecks {
+    QStringList failures;
+    void check(bool ok, const QString& what)
+    {
+        if (!ok)
+            failures.append(what);
+    }
+    int report(const QStringList& told) const
+    {
+        for (const QString& text : told)
+            std::printf("told: %s\n", qPrintable(text));
+        for (const QString& failure : failures)
+            std::printf("FAILED: %s\n", qPrintable(failure));
+        std::fflush(stdout);
+        return failures.isEmpty() ? 0 : 1;
+    }
+};
+
+// A keeper of the record in FOLDER that records one run: kert missed, then
+// right.
+static void recordOneRun(const QString& folder)
+{
+    Keeper keeper(folder);
+    const qint64 run = keeper.keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
+    keeper.keeper.answerChecked(run, kert1, false, false);
+    keeper.keeper.answerChecked(run, kert1, true, true);
+    keeper.keeper.runFinished(run);
+}
+
+// Runs the events until the keeper's work after opening is done.
+static void settle(RecordKeeper& keeper)
+{
+    for (int i = 0; i < 500 && !settled(keeper); ++i)
+        QTest::qWait(10);
+}
+
+// --troubled-disk KIND FOLDER: for troubledDisk, in a mount namespace of
+// its own: a small file system mounted on FOLDER, a record made there,
+// then the disk filled ("full") or made read-only ("read-only"), the record
+// used, and the disk given back.
+static int troubledDiskChild(const QString& kind, const QString& folder)
+{
+    const QByteArray where = QFile::encodeName(folder);
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=2m") != 0) {
+        std::printf("mount: %s\n", std::strerror(errno));
+        return 3;
+    }
+    ChildChecks checks;
+    recordOneRun(folder);
+    const QString filler = folder + QStringLiteral("/filler");
+    if (kind == QLatin1String("full")) {
+        QFile fill(filler);
+        fill.open(QIODevice::WriteOnly);
+        const QByteArray block(4096, 'f');
+        while (fill.write(block) == block.size() && fill.flush()) {
+        }
+    } else if (::mount(nullptr, where.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+        std::printf("remount: %s\n", std::strerror(errno));
+        return 1;
+    }
+    QStringList told;
+    {
+        Keeper keeper(folder);
+        checks.check(keeper.keeper.ensureOpen(), QStringLiteral("the record is not open"));
+        settle(keeper.keeper);
+        checks.check(keeper.keeper.dueCount(ItemKind::Noun) == 1, QStringLiteral("the due count"));
+        checks.check(keeper.keeper.reviewCount(ItemKind::Noun) == 1, QStringLiteral("the review count"));
+        checks.check(keeper.keeper.reviewItems(ItemKind::Noun) == QList<RecordItem>{kert1},
+                     QStringLiteral("the review items"));
+        checks.check(keeper.keeper.runs().size() == 1, QStringLiteral("the runs for the history"));
+        checks.check(keeper.keeper.missedMost(10).size() == 1, QStringLiteral("the items missed most"));
+        const qint64 run = keeper.keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
+        keeper.keeper.answerChecked(run, tukor2, false, false);
+        checks.check(keeper.keeper.unwritten() == 2, QStringLiteral("the answers waiting"));
+        if (kind == QLatin1String("full"))
+            QFile::remove(filler);
+        else
+            ::mount(nullptr, where.constData(), nullptr, MS_REMOUNT, nullptr);
+        keeper.keeper.answerChecked(run, tukor2, true, true);
+        keeper.keeper.runFinished(run);
+        checks.check(keeper.keeper.unwritten() == 0, QStringLiteral("the answers written when there was room"));
+        checks.check(keeper.keeper.runs().size() == 2, QStringLiteral("the runs after"));
+        checks.check(keeper.keeper.dueCount(ItemKind::Noun) == 2, QStringLiteral("the due count after"));
+        checks.check(keeper.told().size() == 1, QStringLiteral("one box"));
+        told = keeper.told();
+    }
+    ::umount(where.constData());
+    return checks.report(told);
+}
+
+// --leftover-shm FOLDER: for leftoverReadOnlyShm, as a user whose file
+// modes hold: the record made read-only for a run, which leaves its -shm
+// read-only, then made writable again.
+static int leftoverShmChild(const QString& folder)
+{
+    ChildChecks checks;
+    recordOneRun(folder);
+    const QString file = folder + QStringLiteral("/record.sqlite");
+    ::chmod(QFile::encodeName(file).constData(), 0400);
+    {
+        Keeper reading(folder);
+        checks.check(reading.keeper.ensureOpen() && reading.keeper.dueCount(ItemKind::Noun) == 1,
+                     QStringLiteral("read while read-only"));
+    }
+    ::chmod(QFile::encodeName(file).constData(), 0600);
+    if (!QFileInfo::exists(file + QStringLiteral("-shm"))) {
+        // Where the database left none behind, one as another user left it.
+        QFile shm(file + QStringLiteral("-shm"));
+        shm.open(QIODevice::WriteOnly);
+        shm.write(QByteArray(32768, '\0'));
+        shm.close();
+    }
+    ::chmod(QFile::encodeName(file + QStringLiteral("-shm")).constData(), 0400);
+    QStringList told;
+    {
+        Keeper keeper(folder);
+        const qint64 run = keeper.keeper.runStarted(QStringLiteral("2"), QStringLiteral("standard"));
+        keeper.keeper.answerChecked(run, eszik, false, false);
+        checks.check(keeper.keeper.dueCount(ItemKind::Noun) == 1, QStringLiteral("still read"));
+        checks.check(keeper.keeper.unwritten() == 2, QStringLiteral("the answers waiting"));
+        told = keeper.told();
+    }
+    return checks.report(told);
+}
+
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
@@ -1343,6 +1545,10 @@ int main(int argc, char* argv[])
         return openAtOnce(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && qstrcmp(argv[1], "--second-copy") == 0)
         return secondCopy(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && qstrcmp(argv[1], "--troubled-disk") == 0)
+        return troubledDiskChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 3 && qstrcmp(argv[1], "--leftover-shm") == 0)
+        return leftoverShmChild(QString::fromLocal8Bit(argv[2]));
     TestLearningRecord test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
