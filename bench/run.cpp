@@ -758,11 +758,10 @@ int main(int argc, char* argv[])
                                  " runs (" + fixed(figure(menu, "menu.openings"), 0) + " openings)";
     rows.push_back({menuName + ": median", fixed(menuMedian, 1) + " ms", "< 50 ms", verdict(menuMedian < 50.0)});
     rows.push_back({menuName + ": worst", fixed(figure(menu, "menu.worst_ms"), 1) + " ms", "", ""});
-    const std::string statelessName =
-        "record of " + fixed(figure(opening, "open.answers"), 0) + " answers without memory states opened";
     const double longestWait = figure(opening, "open.longest_wait_ms");
-    rows.push_back({statelessName + ": longest wait of the windows' thread", fixed(longestWait, 1) + " ms",
-                    "< 16 ms", verdict(longestWait < 16.0)});
+    rows.push_back({"record of " + fixed(figure(opening, "open.answers"), 0) +
+                        " answers, no memory states, opened: windows' thread's longest wait",
+                    fixed(longestWait, 1) + " ms", "< 16 ms", verdict(longestWait < 16.0)});
     const double statesTime = figure(opening, "open.states_ms");
     rows.push_back({"  its memory states known, worked out off that thread", fixed(statesTime, 1) + " ms",
                     "< 100 ms", verdict(statesTime < 100.0)});

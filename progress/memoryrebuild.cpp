@@ -193,7 +193,9 @@ StoredAnswers readAnswers(const QString& file, const AnswerReading& reading, int
         // Filled here and handed over at the end, so that the parts never
         // write to memory that another part's thread reads.
         std::vector<StoredAnswer> mine;
-        mine.reserve(std::size_t(std::min<__int128>(upTo - after, 4'000'000)));
+        // As many as its ids can hold, as they seldom leave gaps; a file
+        // with ids far apart gets no more.
+        mine.reserve(std::size_t(std::min<__int128>(upTo - after, 300'000)));
         const int partCode = readPart(name, reading, after, upTo, &mine);
         read[part] = std::move(mine);
         codes[part] = partCode;
