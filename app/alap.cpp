@@ -202,8 +202,10 @@ void Alap::updateProgressMenu()
     for (const auto& [kind, name] : {std::pair{ItemKind::Noun, QStringLiteral("&Nouns (%1)")},
                                      std::pair{ItemKind::Verb, QStringLiteral("&Verbs (%1)")},
                                      std::pair{ItemKind::Sentence, QStringLiteral("&Story (%1)")}}) {
-        const int due = on ? records.reviewCount(kind) : 0;
-        reviewItem(kind)->setText(name.arg(due));
+        // No count until the memory states are known.
+        const bool known = on && records.statesKnown();
+        const int due = known ? records.reviewCount(kind) : 0;
+        reviewItem(kind)->setText(known || !on ? name.arg(due) : name.left(name.indexOf(QLatin1String(" ("))));
         reviewItem(kind)->setEnabled(due > 0);
     }
     mnuReview_->menuAction()->setEnabled(on);
@@ -212,7 +214,8 @@ void Alap::updateProgressMenu()
         mnuTargets_[i]->setChecked(RecordKeeper::targetRecallChoices[i] == target);
     mnuTarget_->menuAction()->setEnabled(on);
     mnuHistory_->setEnabled(on);
-    mnuForget_->setEnabled(on);
+    // A newer version's record is left alone.
+    mnuForget_->setEnabled(on && !records.newerRecord());
 }
 
 QAction* Alap::practiseItem(ItemKind kind) const

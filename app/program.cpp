@@ -51,6 +51,7 @@ Program::Program(Feedback& feedback, RandomSource& random, const RecordPlace& pl
     // Told after the step that ran into the trouble, so that no drill is
     // interrupted halfway.
     connect(&records_, &RecordKeeper::problem, this, &Program::tellRecordProblem, Qt::QueuedConnection);
+    connect(&speechChoices_, &SpeechChoices::problem, this, &Program::tellRecordProblem, Qt::QueuedConnection);
 }
 
 Program::~Program()

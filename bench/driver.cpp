@@ -25,6 +25,12 @@
 //                     with the record open, each time timed from the popup
 //                     to the menu's first paint with its review counts made
 //                     anew (needs --record)
+//   --open-record     headless: the record (one whose memory states are to be
+//                     worked out) opened from the chooser, on every
+//                     processor: the longest wait of the windows' thread
+//                     between two ticks of a 1 ms timer, from just before the
+//                     opening to the moment the states are known, and how
+//                     long they took (needs --record)
 //   --speech          headless, with the sound server that PULSE_SERVER
 //                     names: the extended 1a run answered right with "&Speak
 //                     answers" on, timed as --latency times it; then, each
@@ -60,6 +66,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+
+#include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -654,10 +663,66 @@ void reviewMenu(int count)
     std::_Exit(0);
 }
 
+// Opens the record from the chooser, as the program does a moment after the
+// chooser is shown, and watches the windows' thread until the memory states
+// are known: the longest time between two ticks of a 1 ms timer is the
+// longest any frame would have waited.
+void openRecord()
+{
+    // On every processor, as the program has them on a desktop.
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    for (long processor = 0; processor < sysconf(_SC_NPROCESSORS_ONLN) && processor < CPU_SETSIZE; ++processor)
+        CPU_SET(int(processor), &all);
+    sched_setaffinity(0, sizeof all, &all);
+    static Run run;
+    toChooser(run);
+    RecordKeeper& records = run.program.records();
+    static Clock::time_point lastTick;
+    static double longestWait = 0;
+    static auto* ticks = new QTimer;
+    ticks->setTimerType(Qt::PreciseTimer);
+    ticks->setInterval(1);
+    QObject::connect(ticks, &QTimer::timeout, [] {
+        const Clock::time_point now = Clock::now();
+        longestWait = std::max(longestWait, std::chrono::duration<double, std::milli>(now - lastTick).count());
+        lastTick = now;
+    });
+    QTimer::singleShot(0, [&records] {
+        ticks->start();
+        lastTick = Clock::now();
+        const Clock::time_point opening = lastTick;
+        if (!records.ensureOpen())
+            fail("the learning record cannot be opened");
+        const Clock::time_point opened = Clock::now();
+        if (records.statesKnown())
+            fail("the record's memory states were up to date: nothing to work out");
+        auto* watch = new QTimer;
+        QObject::connect(watch, &QTimer::timeout, [&records, opening, opened] {
+            if (!records.statesKnown()) {
+                if (Clock::now() > opening + std::chrono::seconds(60))
+                    fail("the memory states were never worked out");
+                return;
+            }
+            const Clock::time_point known = Clock::now();
+            long long answers = 0;
+            for (const RecordedRun& each : records.runs())
+                answers += each.answers;
+            std::printf("open.answers %lld\n", answers);
+            std::printf("open.ensure_ms %.3f\n", std::chrono::duration<double, std::milli>(opened - opening).count());
+            std::printf("open.states_ms %.3f\n", std::chrono::duration<double, std::milli>(known - opening).count());
+            std::printf("open.longest_wait_ms %.3f\n", longestWait);
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+        watch->start(0);
+    });
+}
+
 void usage()
 {
     std::fprintf(stderr, "usage: brelo_bench_driver --until splash|chooser | --all-windows | --latency [--draw-runs N]"
-                         " | --history N | --review-menu N | --speech   [--record FOLDER]\n");
+                         " | --history N | --review-menu N | --open-record | --speech   [--record FOLDER]\n");
     std::_Exit(64);
 }
 
@@ -665,7 +730,8 @@ void usage()
 
 int main(int argc, char* argv[])
 {
-    enum class Mode { None, Splash, Chooser, AllWindows, Latency, History, ReviewMenu, Speech } mode = Mode::None;
+    enum class Mode { None, Splash, Chooser, AllWindows, Latency, History, ReviewMenu, OpenRecord, Speech } mode =
+        Mode::None;
     int drawRunCount = 30;
     int historyOpenings = 0;
     int menuOpenings = 0;
@@ -694,6 +760,8 @@ int main(int argc, char* argv[])
         } else if (arg == "--review-menu" && i + 1 < argc) {
             mode = Mode::ReviewMenu;
             menuOpenings = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--open-record") {
+            mode = Mode::OpenRecord;
         } else if (arg == "--record" && i + 1 < argc) {
             recordFolder = QString::fromLocal8Bit(argv[++i]);
         } else {
@@ -702,9 +770,10 @@ int main(int argc, char* argv[])
     }
     if (mode == Mode::None)
         usage();
-    if ((mode == Mode::History || mode == Mode::ReviewMenu) && recordFolder.isEmpty())
+    if ((mode == Mode::History || mode == Mode::ReviewMenu || mode == Mode::OpenRecord) && recordFolder.isEmpty())
         usage();
-    if (mode == Mode::Latency || mode == Mode::History || mode == Mode::ReviewMenu || mode == Mode::Speech)
+    if (mode == Mode::Latency || mode == Mode::History || mode == Mode::ReviewMenu || mode == Mode::OpenRecord
+        || mode == Mode::Speech)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // From here on as in main.
@@ -726,6 +795,10 @@ int main(int argc, char* argv[])
     }
     if (mode == Mode::ReviewMenu) {
         QTimer::singleShot(0, [menuOpenings] { reviewMenu(menuOpenings); });
+        return QApplication::exec();
+    }
+    if (mode == Mode::OpenRecord) {
+        QTimer::singleShot(0, [] { openRecord(); });
         return QApplication::exec();
     }
     if (mode == Mode::Speech) {

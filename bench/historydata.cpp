@@ -1,11 +1,14 @@
 // Makes a learning record with a long history for the benchmark of the
-// history window: brelo_bench_history_data FILE RUNS. The record is created
+// history window: brelo_bench_history_data FILE RUNS [--without-states].
+// The record is created
 // by the program's own store (so its schema is the real one); the runs and
 // their answers are then written in one transaction, a month of runs a day
 // at a time, each run of one exercise with 20 to 155 answers and about one
 // in ten wrong; last the store opens it once more and so works out the
 // memory states of the review schedule, as a record that the program has
-// kept holds them. The same arguments always give the same record.
+// kept holds them; with --without-states it has none, as a record of an
+// older version, or one whose states were lost, has none. The same
+// arguments always give the same record.
 
 #include "progress/sqlitelearningrecord.h"
 
@@ -39,8 +42,9 @@ void exec(QSqlQuery& query)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    if (argc != 3)
-        fail(QStringLiteral("usage: brelo_bench_history_data FILE RUNS"));
+    const bool withoutStates = argc == 4 && qstrcmp(argv[3], "--without-states") == 0;
+    if (argc != 3 && !withoutStates)
+        fail(QStringLiteral("usage: brelo_bench_history_data FILE RUNS [--without-states]"));
     const QString file = QString::fromLocal8Bit(argv[1]);
     const int runs = QByteArray(argv[2]).toInt();
     {
@@ -132,11 +136,18 @@ int main(int argc, char* argv[])
         "INSERT INTO items (kind, item, person, last_run, missed_in_last_run) "
         "SELECT kind, item, person, max(run_id), 0 FROM answers GROUP BY kind, item, person"));
     exec(items);
+    if (withoutStates) {
+        for (const char* table : {"memories", "run_reviews", "memory_cache"})
+            QSqlQuery(db).exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    }
     if (!db.commit())
         fail(db.lastError().text());
     db.close();
+    if (withoutStates)
+        return 0;
     SqliteLearningRecord record(file);
     if (!record.open().ok)
         fail(record.problemText());
+    record.stateWork(false)();
     return 0;
 }

@@ -30,15 +30,16 @@
 // the days after day 0.
 //
 // With --record FILE the cost of the memory states: every answer of the
-// record read in the order written and folded into the schedule, N times
-// (default 5),
-// on all the processors the program would have (brelo_bench keeps its
-// children on one).
+// record read in the order written, folded into the schedule and the states
+// written into the file, as the program does when a record has none; N times
+// (default 5), on all the processors the program would have (brelo_bench
+// keeps its children on one).
 
 #include "progress/memoryrebuild.h"
 #include "progress/reviewschedule.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <sched.h>
@@ -239,22 +240,26 @@ void stateCost(const QString& file, int rounds)
     std::vector<double> times, readTimes;
     std::size_t answers = 0;
     qsizetype items = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (int round = 0; round < rounds; ++round) {
+        // The answers read and folded alone, then the whole work as the
+        // program does it: read, folded and written into the file.
         QElapsedTimer timer;
         timer.start();
         int code = 0;
-        const StoredAnswers read = readAnswers(file, &code);
+        const StoredAnswers read = readAnswers(file, {TimeBounds(), now}, &code);
         if (code != 0)
             fail("cannot read the answers");
         readTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
-        ReviewSchedule schedule;
-        QHash<qint64, RunReview> runs;
-        foldAnswers(read, &schedule, &runs);
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
         answers = 0;
         for (const std::vector<StoredAnswer>& part : read)
             answers += part.size();
-        items = schedule.items().size();
+        timer.restart();
+        const StatesOutcome outcome = workOutStates({file, defaultTargetRecall, LearnerDays(), now, true});
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (outcome.code != 0 || !outcome.stored)
+            fail("cannot work out the memory states");
+        items = outcome.states.size();
     }
     std::sort(times.begin(), times.end());
     std::sort(readTimes.begin(), readTimes.end());

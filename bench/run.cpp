@@ -27,7 +27,10 @@
 //              "latest run had a miss"; the memory states of every item of
 //              the generated record worked out from all its answers
 //              (brelo_bench_review); the chooser's Progress menu opened
-//              with that record, its review counts made anew
+//              with that record, its review counts made anew; a record of
+//              about 1,000,000 answers without memory states opened from
+//              the chooser, the windows' thread watched until the states
+//              are known
 //   speech     the driver's --speech mode against a PulseAudio server of the
 //              benchmark's own with a null sink: the answer latency with
 //              "&Speak answers" on, and the time from the Enter on a right
@@ -387,6 +390,7 @@ struct Extent {
     int drawRuns = 30;     // seeded extended 1a runs for the redraw count
     int historyRuns = 10000;
     int historyOpenings = 11;
+    int statelessRuns = 13400; // about 1,000,000 answers
 
     static Extent shortRun()
     {
@@ -397,6 +401,7 @@ struct Extent {
         extent.drawRuns = 2;
         extent.historyRuns = 200;
         extent.historyOpenings = 2;
+        extent.statelessRuns = 200;
         return extent;
     }
 
@@ -465,7 +470,7 @@ void addReviewRows(std::vector<Row>& rows, const std::map<std::string, double>& 
     const std::string states = "memory states of every item from " + fixed(figure(review, "states.answers"), 0) +
                                " answers (" + runs + " runs)";
     const double statesMedian = figure(review, "states.median_ms");
-    rows.push_back({states + ": median", fixed(statesMedian, 1) + " ms", "< 200 ms", verdict(statesMedian < 200)});
+    rows.push_back({states + ": median", fixed(statesMedian, 1) + " ms", "< 100 ms", verdict(statesMedian < 100)});
     rows.push_back({states + ": worst", fixed(figure(review, "states.worst_ms"), 1) + " ms", "", ""});
 }
 
@@ -648,6 +653,12 @@ int main(int argc, char* argv[])
         {review, "--rounds", std::to_string(extent.scaled(5, 1)), "--record", historyRecord.file()});
     const std::map<std::string, double> menu = driverFigures(
         {driver, "--review-menu", std::to_string(extent.scaled(21, 2)), "--record", historyRecord.path()});
+    // A long record without memory states, as an older version's is, opened
+    // from the chooser.
+    const RecordFolder statelessRecord;
+    runChild({historyData, statelessRecord.file(), std::to_string(extent.statelessRuns), "--without-states"});
+    const std::map<std::string, double> opening =
+        driverFigures({driver, "--open-record", "--record", statelessRecord.path()});
     // Speech once on the one processor, where the synthesis thread and the
     // sound process take turns with the windows' thread, and once on every
     // processor, as on a desktop, where they work beside it.
@@ -747,6 +758,13 @@ int main(int argc, char* argv[])
                                  " runs (" + fixed(figure(menu, "menu.openings"), 0) + " openings)";
     rows.push_back({menuName + ": median", fixed(menuMedian, 1) + " ms", "< 50 ms", verdict(menuMedian < 50.0)});
     rows.push_back({menuName + ": worst", fixed(figure(menu, "menu.worst_ms"), 1) + " ms", "", ""});
+    const double longestWait = figure(opening, "open.longest_wait_ms");
+    rows.push_back({"record of " + fixed(figure(opening, "open.answers"), 0) +
+                        " answers, no memory states, opened: windows' thread's longest wait",
+                    fixed(longestWait, 1) + " ms", "< 16 ms", verdict(longestWait < 16.0)});
+    const double statesTime = figure(opening, "open.states_ms");
+    rows.push_back({"  its memory states known, worked out off that thread", fixed(statesTime, 1) + " ms",
+                    "< 100 ms", verdict(statesTime < 100.0)});
     const double expected = figure(latency, "draws.1a.expected");
     const double expectedSd = figure(latency, "draws.1a.expected_sd");
     const double runs = figure(latency, "draws.1a.runs");

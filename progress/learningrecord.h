@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 // The learning record: what a learner answered over many runs of the
 // program, kept only when the learner asks for it. This header is the
@@ -84,6 +85,11 @@ struct RecordedRun {
     {
         return answers > 0 ? int((200LL * firstAttemptRight + answers) / (2LL * answers)) : 0;
     }
+    // The share of the due items asked that it had right, in the same way.
+    int duePercent() const
+    {
+        return dueAsked > 0 ? int((200LL * dueRecalled + dueAsked) / (2LL * dueAsked)) : 0;
+    }
     // From the start to the end, or to the last answer of an unfinished run.
     qint64 durationMs() const
     {
@@ -119,6 +125,8 @@ public:
         CannotSave, // the folder cannot be written, the disk is full, the file is a link, ...
         Unreadable, // the file is damaged or is not a record this program can read
         Busy,       // another program holds the file's write lock; trying again later may succeed
+        Newer,      // a newer version of the program wrote the file, and this one may not write it
+        Refused,    // the file refused the write for what it holds, not for the disk: mended by writing it anew
     };
 
     struct Opened {
@@ -126,6 +134,17 @@ public:
         // The file found was unreadable: it was kept under this name and a
         // new record was started.
         QString keptAs;
+    };
+
+    // The memory states as the work after opening found them.
+    struct WorkedOutStates {
+        // Worked out anew, since the file's were missing, older, behind its
+        // answers or damaged; else the file's were up to date.
+        bool workedOut = false;
+        // Those are in the file; when it cannot be written now, they are
+        // only here.
+        bool stored = false;
+        QList<StoredMemory> states;
     };
 
     virtual ~LearningRecord() = default;
@@ -150,6 +169,20 @@ public:
     // thread: it reads through a connection of its own and uses nothing of
     // this object, which it may outlive.
     virtual std::function<Problem()> fileCheck() const = 0;
+    // The memory states brought up to date, to be run on any thread as the
+    // check is: worked out from every answer where the file's are missing,
+    // older or behind its answers, or whatever the file says when `anew`.
+    virtual std::function<WorkedOutStates()> stateWork(bool anew) const = 0;
+    // Whether the stored memory states were up to date when the file was
+    // opened; when not, they are known only once stateWork() has worked
+    // them out.
+    virtual bool statesUpToDate() const = 0;
+    // Whether a read met a memory state that the model cannot take; they
+    // are to be worked out anew. Cleared by asking.
+    virtual bool statesDamaged() = 0;
+    // The time of the latest answer stored, as far as it can be believed
+    // (none in an empty record).
+    virtual std::optional<qint64> latestAnswerAt() const = 0;
 
     // A new run; its id, or -1 when it could not be written.
     virtual qint64 startRun(const RunStart& run) = 0;
@@ -165,13 +198,18 @@ public:
     // The target recall of the review schedule, which decides what was due
     // when a run asked it (0.8 to 0.95); to be set before the record opens.
     virtual void setTargetRecall(double target) = 0;
+    // The clock that answers stored later than now are counted at, for the
+    // schedule; the system's unless set.
+    virtual void setClock(std::function<qint64()> clock) = 0;
     // Every run, in the order they were recorded.
     virtual QList<RecordedRun> runs() = 0;
     // The items with most wrong answers over all runs, most first; all of
     // them when `limit` is negative.
     virtual QList<MissedItem> missedMost(int limit) = 0;
 
-    // Deletes the stored record; the next write starts a new one.
+    // Deletes the stored record; the next write starts a new one. When the
+    // file has another name on the disk (a hard link), only this name is
+    // deleted, and problemText() says that the other still holds it.
     virtual bool forget() = 0;
 
     virtual Problem problem() const = 0;

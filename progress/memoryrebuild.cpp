@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace brelo {
@@ -16,7 +17,11 @@ using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
 // Below this many answers a part is not worth a thread of its own.
 constexpr std::size_t answersPerPart = 100'000;
-constexpr unsigned maxParts = 4;
+constexpr unsigned maxParts = 8;
+// Another copy of the program may be writing: its write lock is waited for.
+constexpr int busyTimeoutMs = 5000;
+
+const char answerColumns[] = "SELECT run_id, kind, item, person, right, answered_at FROM answers ";
 
 unsigned partsFor(std::size_t answers)
 {
@@ -37,13 +42,20 @@ void inParts(unsigned parts, Work work)
         thread.join();
 }
 
-Connection openReadOnly(const QByteArray& file, int* code)
+// A connection to `file`; an immutable one reads it as it is, without locks
+// or the journal's index, as a file that cannot be written is read.
+Connection openFile(const QByteArray& file, int flags, int* code, bool immutable = false)
 {
     sqlite3* raw = nullptr;
-    *code = sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    QByteArray name = file;
+    if (immutable) {
+        name = "file:" + QByteArray(file).toPercentEncoding("/") + "?immutable=1";
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    }
+    *code = sqlite3_open_v2(name.constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     Connection connection(raw, sqlite3_close);
     if (*code == SQLITE_OK)
-        sqlite3_busy_timeout(raw, 5000);
+        sqlite3_busy_timeout(raw, busyTimeoutMs);
     return connection;
 }
 
@@ -54,17 +66,71 @@ Statement prepare(sqlite3* connection, const char* sql, int* code)
     return Statement(raw, sqlite3_finalize);
 }
 
-// The answers with ids in (after, upTo], in the order of their ids.
-int readPart(const QByteArray& file, sqlite3_int64 after, sqlite3_int64 upTo, std::vector<StoredAnswer>* answers)
+int exec(sqlite3* connection, const char* sql)
 {
+    return sqlite3_exec(connection, sql, nullptr, nullptr, nullptr);
+}
+
+std::optional<sqlite3_int64> integerColumn(sqlite3_stmt* row, int column)
+{
+    if (sqlite3_column_type(row, column) != SQLITE_INTEGER)
+        return std::nullopt;
+    return sqlite3_column_int64(row, column);
+}
+
+std::optional<int> intColumn(sqlite3_stmt* row, int column)
+{
+    const std::optional<sqlite3_int64> value = integerColumn(row, column);
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*value);
+}
+
+// One row of answerColumns, checked; false for a row the program cannot
+// have written.
+bool readRow(sqlite3_stmt* row, const TimeBounds& bounds, StoredAnswer* answer)
+{
+    const char* kind = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+    if (!kind || sqlite3_column_type(row, 1) != SQLITE_TEXT)
+        return false;
+    if (std::strcmp(kind, "noun") == 0)
+        answer->item.kind = ItemKind::Noun;
+    else if (std::strcmp(kind, "verb") == 0)
+        answer->item.kind = ItemKind::Verb;
+    else if (std::strcmp(kind, "sentence") == 0)
+        answer->item.kind = ItemKind::Sentence;
+    else
+        return false;
+    const std::optional<sqlite3_int64> run = integerColumn(row, 0);
+    const std::optional<int> index = intColumn(row, 2);
+    const std::optional<int> person = intColumn(row, 3);
+    const std::optional<sqlite3_int64> right = integerColumn(row, 4);
+    const std::optional<sqlite3_int64> at = integerColumn(row, 5);
+    if (!run || *run <= 0 || !index || !person || !right || (*right != 0 && *right != 1) || !at
+        || !bounds.contains(*at))
+        return false;
+    answer->run = *run;
+    answer->item.index = *index;
+    answer->item.person = *person;
+    answer->right = *right == 1;
+    answer->answeredAt = *at;
+    return true;
+}
+
+// The answers with ids in (after, upTo], in the order of their ids.
+int readPart(const QByteArray& file, const AnswerReading& reading, sqlite3_int64 after, sqlite3_int64 upTo,
+             std::vector<StoredAnswer>* answers)
+{
+    const TimeBounds& bounds = reading.bounds;
     int code = SQLITE_OK;
-    const Connection connection = openReadOnly(file, &code);
+    const Connection connection = openFile(file, SQLITE_OPEN_READONLY, &code, reading.immutable);
     if (code != SQLITE_OK)
         return code;
-    const Statement statement = prepare(connection.get(),
-                                        "SELECT run_id, kind, item, person, right, answered_at FROM answers "
-                                        "WHERE id > ? AND id <= ? ORDER BY id",
-                                        &code);
+    // The pages are read through a map of the file, not copied one by one.
+    exec(connection.get(), "PRAGMA mmap_size = 1073741824");
+    const Statement statement =
+        prepare(connection.get(), (QByteArray(answerColumns) + "WHERE id > ? AND id <= ? ORDER BY id").constData(),
+                &code);
     if (code != SQLITE_OK)
         return code;
     sqlite3_stmt* select = statement.get();
@@ -72,69 +138,78 @@ int readPart(const QByteArray& file, sqlite3_int64 after, sqlite3_int64 upTo, st
     sqlite3_bind_int64(select, 2, upTo);
     StoredAnswer answer;
     while ((code = sqlite3_step(select)) == SQLITE_ROW) {
-        const char* kind = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
-        if (!kind)
-            continue;
-        if (std::strcmp(kind, "noun") == 0)
-            answer.item.kind = ItemKind::Noun;
-        else if (std::strcmp(kind, "verb") == 0)
-            answer.item.kind = ItemKind::Verb;
-        else if (std::strcmp(kind, "sentence") == 0)
-            answer.item.kind = ItemKind::Sentence;
-        else
-            continue;
-        answer.run = sqlite3_column_int64(select, 0);
-        answer.item.index = sqlite3_column_int(select, 2);
-        answer.item.person = sqlite3_column_int(select, 3);
-        answer.right = sqlite3_column_int(select, 4) != 0;
-        answer.answeredAt = sqlite3_column_int64(select, 5);
-        answers->push_back(answer);
+        if (readRow(select, bounds, &answer))
+            answers->push_back(answer);
     }
     return code == SQLITE_DONE ? SQLITE_OK : code;
 }
 
+// The time an answer counts at: never before the one before it, never
+// after now.
+qint64 countedAt(qint64 stored, qint64 before, qint64 now)
+{
+    return std::min(std::max(stored, before), std::max(now, before));
+}
+
 } // namespace
 
-StoredAnswers readAnswers(const QString& file, int* code)
+StoredAnswers readAnswers(const QString& file, const AnswerReading& reading, int* code)
 {
     const QByteArray name = file.toUtf8();
     sqlite3_int64 first = 0;
     sqlite3_int64 last = 0;
-    sqlite3_int64 count = 0;
     {
-        const Connection connection = openReadOnly(name, code);
+        const Connection connection = openFile(name, SQLITE_OPEN_READONLY, code, reading.immutable);
         if (*code != SQLITE_OK)
             return {};
-        const Statement range = prepare(connection.get(), "SELECT min(id), max(id), count(*) FROM answers", code);
+        // Each of the two from the ends of the table's tree, without a scan.
+        const Statement range = prepare(
+            connection.get(), "SELECT (SELECT min(id) FROM answers), (SELECT max(id) FROM answers WHERE id <= ?)", code);
         if (*code != SQLITE_OK)
             return {};
+        sqlite3_bind_int64(range.get(), 1, reading.upTo);
         *code = sqlite3_step(range.get());
         if (*code != SQLITE_ROW)
             return {};
+        *code = SQLITE_OK;
+        if (sqlite3_column_type(range.get(), 0) != SQLITE_INTEGER
+            || sqlite3_column_type(range.get(), 1) != SQLITE_INTEGER)
+            return {};
         first = sqlite3_column_int64(range.get(), 0);
         last = sqlite3_column_int64(range.get(), 1);
-        count = sqlite3_column_int64(range.get(), 2);
-        *code = SQLITE_OK;
     }
-    if (count == 0)
+    if (last < first)
         return {};
 
-    // Equal ranges of ids; the ids are the order the answers were written.
-    const unsigned parts = partsFor(std::size_t(count));
+    // Equal ranges of ids; the ids are the order the answers were written,
+    // and seldom leave gaps.
     const __int128 span = __int128(last) - __int128(first) + 1;
+    const unsigned parts = partsFor(std::size_t(std::min<__int128>(span, __int128(1) << 40)));
     StoredAnswers read(parts);
     std::vector<int> codes(parts, SQLITE_OK);
     inParts(parts, [&](unsigned part) {
         const auto after = sqlite3_int64(__int128(first) - 1 + span * part / parts);
         const auto upTo = sqlite3_int64(__int128(first) - 1 + span * (part + 1) / parts);
-        read[part].reserve(std::size_t(count / parts + 1));
-        codes[part] = readPart(name, after, upTo, &read[part]);
+        // Filled here and handed over at the end, so that the parts never
+        // write to memory that another part's thread reads.
+        std::vector<StoredAnswer> mine;
+        // As many as its ids can hold, as they seldom leave gaps; a file
+        // with ids far apart gets no more.
+        mine.reserve(std::size_t(std::min<__int128>(upTo - after, 300'000)));
+        const int partCode = readPart(name, reading, after, upTo, &mine);
+        read[part] = std::move(mine);
+        codes[part] = partCode;
     });
     for (int partCode : codes) {
         if (partCode != SQLITE_OK) {
             *code = partCode;
             return {};
         }
+    }
+    qint64 before = reading.bounds.earliest;
+    for (std::vector<StoredAnswer>& part : read) {
+        for (StoredAnswer& answer : part)
+            before = answer.answeredAt = countedAt(answer.answeredAt, before, reading.now);
     }
     return read;
 }
@@ -147,36 +222,203 @@ void foldAnswers(const StoredAnswers& answers, ReviewSchedule* schedule, QHash<q
     for (const std::vector<StoredAnswer>& part : answers)
         count += part.size();
     const unsigned parts = partsFor(count);
-    std::vector<ReviewSchedule> schedules(parts, ReviewSchedule(schedule->targetRecall(), schedule->model()));
-    std::vector<QHash<qint64, RunReview>> reviews(parts);
+    struct Folded {
+        ReviewSchedule schedule;
+        QHash<qint64, RunReview> runs;
+    };
+    std::vector<std::unique_ptr<Folded>> folded(parts);
     inParts(parts, [&](unsigned part) {
-        ReviewSchedule& mine = schedules[part];
-        QHash<qint64, RunReview>& myRuns = reviews[part];
+        // Each part's schedule lives on its own thread's memory until it is
+        // done.
+        auto mine = std::make_unique<Folded>(
+            Folded{ReviewSchedule(schedule->targetRecall(), schedule->model(), schedule->days()), {}});
         for (const std::vector<StoredAnswer>& read : answers) {
             for (const StoredAnswer& answer : read) {
                 const RecordItem& item = answer.item;
                 if (qHash(item) % parts != part)
                     continue;
-                const ReviewSchedule::Graded graded = mine.answer(item, answer.run, answer.right, answer.answeredAt);
+                const ReviewSchedule::Graded graded =
+                    mine->schedule.answer(item, answer.run, answer.right, answer.answeredAt);
                 if (runs && graded.wasDue) {
-                    RunReview& run = myRuns[answer.run];
+                    RunReview& run = mine->runs[answer.run];
                     ++run.due;
                     run.recalled += answer.right ? 1 : 0;
                 }
             }
         }
+        folded[part] = std::move(mine);
     });
-    for (unsigned part = 0; part < parts; ++part) {
-        for (auto it = schedules[part].items().cbegin(); it != schedules[part].items().cend(); ++it)
+    for (const std::unique_ptr<Folded>& part : folded) {
+        for (auto it = part->schedule.items().cbegin(); it != part->schedule.items().cend(); ++it)
             schedule->setMemory(it.key(), it.value());
         if (runs) {
-            for (auto it = reviews[part].cbegin(); it != reviews[part].cend(); ++it) {
+            for (auto it = part->runs.cbegin(); it != part->runs.cend(); ++it) {
                 RunReview& run = (*runs)[it.key()];
                 run.due += it.value().due;
                 run.recalled += it.value().recalled;
             }
         }
     }
+}
+
+namespace {
+
+struct CacheHeader {
+    std::optional<sqlite3_int64> rules;
+    std::optional<sqlite3_int64> folded;
+    sqlite3_int64 lastAnswer = 0;
+    std::optional<sqlite3_int64> firstRunStart;
+};
+
+int readCacheHeader(sqlite3* db, CacheHeader* header)
+{
+    int code = SQLITE_OK;
+    const Statement read = prepare(db,
+                                   "SELECT (SELECT rules FROM memory_cache WHERE id = 1),"
+                                   " (SELECT last_answer FROM memory_cache WHERE id = 1),"
+                                   " (SELECT coalesce(max(id), 0) FROM answers),"
+                                   " (SELECT started_at FROM runs ORDER BY id LIMIT 1)",
+                                   &code);
+    if (code != SQLITE_OK)
+        return code;
+    code = sqlite3_step(read.get());
+    if (code != SQLITE_ROW)
+        return code;
+    header->rules = integerColumn(read.get(), 0);
+    header->folded = integerColumn(read.get(), 1);
+    header->lastAnswer = integerColumn(read.get(), 2).value_or(0);
+    header->firstRunStart = integerColumn(read.get(), 3);
+    return SQLITE_OK;
+}
+
+// Writes the states and the runs' counts in place of the file's, within
+// the write transaction that is open.
+int storeStates(sqlite3* db, const ReviewSchedule& schedule, const QHash<qint64, RunReview>& runs,
+                sqlite3_int64 lastAnswer)
+{
+    int code = SQLITE_OK;
+    for (const char* sql : {"DELETE FROM memories", "DELETE FROM run_reviews", "DELETE FROM memory_cache"}) {
+        if ((code = exec(db, sql)) != SQLITE_OK)
+            return code;
+    }
+    const Statement memory = prepare(db,
+                                     "INSERT INTO memories (kind, item, person, stability, difficulty, reviewed_at,"
+                                     " run, lapsed) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                                     &code);
+    if (code != SQLITE_OK)
+        return code;
+    for (auto it = schedule.items().cbegin(); it != schedule.items().cend(); ++it) {
+        static const char* const kinds[] = {"noun", "verb", "sentence"};
+        sqlite3_stmt* insert = memory.get();
+        sqlite3_bind_text(insert, 1, kinds[int(it.key().kind)], -1, SQLITE_STATIC);
+        sqlite3_bind_int(insert, 2, it.key().index);
+        sqlite3_bind_int(insert, 3, it.key().person);
+        sqlite3_bind_double(insert, 4, it.value().state.stability);
+        sqlite3_bind_double(insert, 5, it.value().state.difficulty);
+        sqlite3_bind_int64(insert, 6, it.value().reviewedAt);
+        sqlite3_bind_int64(insert, 7, it.value().run);
+        sqlite3_bind_int(insert, 8, it.value().lapsed ? 1 : 0);
+        if ((code = sqlite3_step(insert)) != SQLITE_DONE)
+            return code;
+        sqlite3_reset(insert);
+    }
+    const Statement review = prepare(db, "INSERT INTO run_reviews (run_id, due, recalled) VALUES (?, ?, ?)", &code);
+    if (code != SQLITE_OK)
+        return code;
+    for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
+        sqlite3_stmt* insert = review.get();
+        sqlite3_bind_int64(insert, 1, it.key());
+        sqlite3_bind_int(insert, 2, it.value().due);
+        sqlite3_bind_int(insert, 3, it.value().recalled);
+        if ((code = sqlite3_step(insert)) != SQLITE_DONE)
+            return code;
+        sqlite3_reset(insert);
+    }
+    const Statement cache = prepare(db, "INSERT INTO memory_cache (id, rules, last_answer) VALUES (1, ?, ?)", &code);
+    if (code != SQLITE_OK)
+        return code;
+    sqlite3_bind_int(cache.get(), 1, memoryRulesVersion);
+    sqlite3_bind_int64(cache.get(), 2, lastAnswer);
+    code = sqlite3_step(cache.get());
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+} // namespace
+
+StatesOutcome workOutStates(const StatesWork& work)
+{
+    StatesOutcome outcome;
+    const QByteArray name = work.file.toUtf8();
+    const Connection connection = openFile(name, SQLITE_OPEN_READWRITE, &outcome.code, work.readOnly);
+    if (outcome.code != SQLITE_OK)
+        return outcome;
+    sqlite3* db = connection.get();
+    CacheHeader header;
+    if ((outcome.code = readCacheHeader(db, &header)) != SQLITE_OK)
+        return outcome;
+    if (!work.anew && header.rules == memoryRulesVersion && header.folded == header.lastAnswer)
+        return outcome;
+
+    // Read and folded without the write lock, so that the program's own
+    // answers are written meanwhile without waiting.
+    AnswerReading reading{TimeBounds::forRecord(header.firstRunStart, work.now), work.now, header.lastAnswer,
+                          work.readOnly};
+    const StoredAnswers answers = readAnswers(work.file, reading, &outcome.code);
+    if (outcome.code != SQLITE_OK)
+        return outcome;
+    ReviewSchedule schedule(work.targetRecall, MemoryModel(), work.days);
+    QHash<qint64, RunReview> runs;
+    foldAnswers(answers, &schedule, &runs);
+    outcome.workedOut = true;
+    qint64 latest = reading.bounds.earliest;
+    for (const std::vector<StoredAnswer>& part : answers) {
+        if (!part.empty())
+            latest = part.back().answeredAt;
+    }
+
+    // Stored under the write lock, with the answers written since the
+    // reading began.
+    if (work.readOnly || exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) {
+        outcome.code = sqlite3_extended_errcode(db);
+        outcome.states = schedule.items();
+        return outcome;
+    }
+    int code = SQLITE_OK;
+    sqlite3_int64 lastAnswer = header.lastAnswer;
+    {
+        const Statement tail =
+            prepare(db, (QByteArray(answerColumns) + "WHERE id > ? ORDER BY id").constData(), &code);
+        if (code == SQLITE_OK) {
+            sqlite3_bind_int64(tail.get(), 1, header.lastAnswer);
+            StoredAnswer answer;
+            while ((code = sqlite3_step(tail.get())) == SQLITE_ROW) {
+                if (!readRow(tail.get(), reading.bounds, &answer))
+                    continue;
+                latest = answer.answeredAt = countedAt(answer.answeredAt, latest, work.now);
+                if (schedule.answer(answer.item, answer.run, answer.right, answer.answeredAt).wasDue) {
+                    ++runs[answer.run].due;
+                    runs[answer.run].recalled += answer.right ? 1 : 0;
+                }
+            }
+            code = code == SQLITE_DONE ? SQLITE_OK : code;
+        }
+    }
+    if (code == SQLITE_OK) {
+        CacheHeader now;
+        code = readCacheHeader(db, &now);
+        lastAnswer = now.lastAnswer;
+    }
+    if (code == SQLITE_OK)
+        code = storeStates(db, schedule, runs, lastAnswer);
+    if (code == SQLITE_OK)
+        code = exec(db, "COMMIT");
+    if (code != SQLITE_OK) {
+        outcome.code = sqlite3_extended_errcode(db);
+        exec(db, "ROLLBACK");
+    }
+    outcome.stored = code == SQLITE_OK;
+    outcome.states = schedule.items();
+    return outcome;
 }
 
 } // namespace brelo

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "progress/learningrecord.h"
+#include "progress/recordvalues.h"
 #include "progress/reviewschedule.h"
 
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
 
+#include <limits>
 #include <vector>
 
 namespace brelo {
@@ -19,22 +21,38 @@ struct StoredAnswer {
     bool right = false;
 };
 
-// Rebuilding the memory states of every item from every stored answer, as
-// when a record has none or older ones: a long record (10,000 runs, 750,000
-// answers) is read and folded on a few threads at once.
+// Working out the memory states of every item from every stored answer, as
+// when a record has none, older ones or damaged ones: a long record (10,000
+// runs, 750,000 answers) is read and folded on a few threads at once, off the
+// windows' thread.
 
 // The answers of a record in parts; one part after the other, in the order
 // the answers were written.
 using StoredAnswers = std::vector<std::vector<StoredAnswer>>;
 
-// Every answer of the record in `file`, in the order they were written;
-// rows of a kind this program does not know are left out. It reads through
-// SQLite's own interface, on read-only connections of its own, and a long
-// record in parts at once: 750,000 answers come so in a fraction of the
-// time QSqlQuery would take. Those connections need the SQLite library that
-// Qt's driver uses (the system's, as on Debian). `code` is set to SQLite's
-// result code: 0 when every row was read.
-StoredAnswers readAnswers(const QString& file, int* code);
+// Which answers are read, and how their times count for the schedule.
+struct AnswerReading {
+    TimeBounds bounds;
+    // An answer stored later than this counts as given now.
+    qint64 now = std::numeric_limits<qint64>::max();
+    // The last id read.
+    qint64 upTo = std::numeric_limits<qint64>::max();
+    // Read as it is, without locks: a file that cannot be written now.
+    bool immutable = false;
+};
+
+// Every answer of the record in `file` with an id up to `reading.upTo`, in
+// the order they were written. Rows whose values the program cannot have
+// written (a kind it does not know, a time out of bounds, a value that is no
+// integer) are left out. The record's time never runs backwards: an answer
+// dated earlier than the one before it counts as given with it, and one
+// dated later than now as given now. It reads through SQLite's own
+// interface, on read-only connections of its own, and a long record in parts
+// at once: 750,000 answers come so in a fraction of the time QSqlQuery would
+// take. Those connections need the SQLite library that Qt's driver uses (the
+// system's, as on Debian). `code` is set to SQLite's result code: 0 when
+// every row was read.
+StoredAnswers readAnswers(const QString& file, const AnswerReading& reading, int* code);
 
 // What the answers of one run told of the schedule: how many of the items
 // they graded were due, and how many of those were recalled.
@@ -49,5 +67,37 @@ struct RunReview {
 // taking its share of the items.
 void foldAnswers(const StoredAnswers& answers, ReviewSchedule* schedule,
                  QHash<qint64, RunReview>* runs = nullptr);
+
+// The memory states of a record brought up to date in its file, on any
+// thread, through connections of its own.
+struct StatesWork {
+    QString file;
+    double targetRecall = defaultTargetRecall;
+    LearnerDays days;
+    qint64 now = 0;
+    // Worked out anew even when the file says they are up to date (a
+    // damaged state was found).
+    bool anew = false;
+    // The file cannot be written now: it is read as it is, without locks,
+    // and the states are not stored.
+    bool readOnly = false;
+};
+
+struct StatesOutcome {
+    // SQLite's result code of what failed; 0 when nothing did.
+    int code = 0;
+    // The states were worked out anew (else the file's were up to date).
+    bool workedOut = false;
+    // Those states are in the file; when it could not take them (it cannot
+    // be written now), they are only here.
+    bool stored = false;
+    QHash<RecordItem, ItemMemory> states;
+};
+
+// When the file's states are missing, worked out by other rules, behind its
+// answers, or `work.anew` asks it: every answer is read without holding the
+// write lock, folded, and the states written in one short transaction, with
+// the answers that came in meanwhile folded in too.
+StatesOutcome workOutStates(const StatesWork& work);
 
 } // namespace brelo

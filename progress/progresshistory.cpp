@@ -49,7 +49,7 @@ ProgressHistory buildHistory(const QList<RecordedRun>& runs, const QList<MissedI
             row.dueRecalled = QStringLiteral("%1 of %2 (%3 %)")
                                   .arg(run.dueRecalled)
                                   .arg(run.dueAsked)
-                                  .arg((200 * run.dueRecalled + run.dueAsked) / (2 * run.dueAsked));
+                                  .arg(run.duePercent());
         history.runs.append(row);
     }
     for (const MissedItem& item : missed) {

@@ -1,12 +1,18 @@
 #include "progress/recordkeeper.h"
 
+#include "brelo_config.h"
+#include "kit/settingsfile.h"
+#include "progress/recordvalues.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+#include <QMutex>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <atomic>
@@ -51,12 +57,25 @@ QString ownPart(QStandardPaths::StandardLocation own, QStandardPaths::StandardLo
     return whole.startsWith(base) ? whole.mid(base.size()) : QLatin1Char('/') + QFileInfo(whole).fileName();
 }
 
+// A time as the learner reads it in a box.
+QString shownTime(qint64 at)
+{
+    return QLocale(QLocale::English, QLocale::UnitedKingdom)
+        .toString(QDateTime::fromMSecsSinceEpoch(at), QStringLiteral("d MMMM yyyy, HH:mm"));
+}
+
 } // namespace
 
-// The verdict of the check of one file, shared with the thread that makes
-// it: -1 while it runs.
-struct RecordKeeper::FileCheck {
-    std::atomic<int> result{-1};
+// The work on one open file, shared with the thread that does it.
+struct RecordKeeper::FileWork {
+    // The verdict of the check: -1 while it runs or when none was asked.
+    std::atomic<int> check{-1};
+    bool checkAsked = false;
+    // The memory states, once known.
+    std::atomic<bool> statesDone{false};
+    bool statesTaken = false;
+    QMutex mutex;
+    LearningRecord::WorkedOutStates states;
 };
 
 RecordPlace RecordPlace::standard()
@@ -90,10 +109,18 @@ RecordKeeper::~RecordKeeper()
     // What is still queued gets one more try.
     if (!unwritten_.isEmpty() && remembering())
         flush();
-    for (QThread* thread : checkThreads_) {
+    for (QThread* thread : workThreads_) {
         thread->wait();
         delete thread;
     }
+}
+
+qint64 RecordKeeper::buildDay()
+{
+    static const qint64 day =
+        QDateTime(QDate::fromString(QStringLiteral(BRELO_BUILD_DAY), Qt::ISODate), QTime(0, 0), QTimeZone::utc())
+            .toMSecsSinceEpoch();
+    return day;
 }
 
 QString RecordKeeper::unreadableText(const QString& keptAs)
@@ -112,29 +139,48 @@ QString RecordKeeper::cannotSaveText(const QString& what, const QString& remedy)
         .arg(what, remedy);
 }
 
-QString RecordKeeper::settingsText(const QString& file)
+QString RecordKeeper::newerText(const QString& file)
 {
-    return QStringLiteral("Your choice cannot be kept for the next time: the settings file %1 cannot be "
-                          "written.\r\nMake sure that the file and its folder belong to you and can be written, or "
-                          "choose \"Remember my progress\" again the next time you start the program.")
+    return QStringLiteral("Your progress is kept in a record that a newer version of this program wrote:\r\n%1\r\n"
+                          "This version cannot add to it, so it keeps no record of your progress while that file is "
+                          "there, and leaves the file as it is. Update the program to go on with your record.")
         .arg(file);
+}
+
+QString RecordKeeper::wrongClockText(qint64 clock, qint64 builtAt)
+{
+    return QStringLiteral("The computer's clock says it is %1, which cannot be right: this version of the program "
+                          "was made on %2. Your answers are recorded as given after your latest answer, so that "
+                          "what is due stays right. Set the computer's clock to the right date and time.")
+        .arg(shownTime(clock), QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                   .toString(QDateTime::fromMSecsSinceEpoch(builtAt, QTimeZone::utc()).date(),
+                                             QStringLiteral("d MMMM yyyy")));
+}
+
+QString RecordKeeper::futureAnswersText(qint64 latest)
+{
+    return QStringLiteral("The record of your progress holds answers dated after the computer's clock, up to %1: "
+                          "either the clock was ahead when they were given, or it is behind now. For what is due "
+                          "they count as given now. If the computer's clock is wrong, set it right.")
+        .arg(shownTime(latest));
+}
+
+QString RecordKeeper::stillLinkedText(const QString& what, const QString& remedy)
+{
+    return QStringLiteral("Your progress has been forgotten under this name, but %1.\r\n%2").arg(what, remedy);
 }
 
 bool RecordKeeper::remembering() const
 {
-    if (remembering_ < 0) {
-        // Reading the settings writes nothing, not even a missing file.
-        remembering_ = available() && QSettings(place_.settingsFile, QSettings::IniFormat).value(rememberKey).toBool();
-    }
+    if (remembering_ < 0)
+        remembering_ = available() && readSetting(place_.settingsFile, rememberKey).toBool();
     return remembering_ == 1;
 }
 
 int RecordKeeper::targetRecallPercent() const
 {
     if (targetPercent_ < 0) {
-        // Reading the settings writes nothing, not even a missing file.
-        const int stored =
-            available() ? QSettings(place_.settingsFile, QSettings::IniFormat).value(targetKey).toInt() : 0;
+        const int stored = available() ? readSetting(place_.settingsFile, targetKey).toInt() : 0;
         targetPercent_ = isTargetChoice(stored) ? stored : 90;
     }
     return targetPercent_;
@@ -146,11 +192,8 @@ void RecordKeeper::setTargetRecall(int percent)
     if (!remembering() || percent == targetRecallPercent() || !isTargetChoice(percent))
         return;
     targetPercent_ = percent;
-    QSettings settings(place_.settingsFile, QSettings::IniFormat);
-    settings.setValue(targetKey, percent);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        Q_EMIT problem(settingsText(place_.settingsFile));
+    if (const QString why = writeSetting(place_.settingsFile, targetKey, percent); !why.isEmpty())
+        Q_EMIT problem(settingsProblemText(why));
     if (record_)
         record_->setTargetRecall(percent / 100.0);
     Q_EMIT changed();
@@ -162,28 +205,31 @@ const ReviewSchedule& RecordKeeper::schedule()
         scheduleStale_ = false;
         schedule_.clear();
         schedule_.setTargetRecall(targetRecallPercent() / 100.0);
-        for (const StoredMemory& stored : read([](LearningRecord& record) { return record.memories(); })) {
-            if (reviewable(stored.item, offeredItems(stored.item.kind)))
-                schedule_.setMemory(stored.item, {{stored.stability, stored.difficulty}, stored.reviewedAt,
-                                                  stored.run, stored.lapsed});
+        const QList<StoredMemory> stored =
+            unstoredStates_ ? *unstoredStates_ : read([](LearningRecord& record) { return record.memories(); });
+        for (const StoredMemory& memory : stored) {
+            if (reviewable(memory.item, offeredItems(memory.item.kind)))
+                schedule_.setMemory(memory.item, {{memory.stability, memory.difficulty}, memory.reviewedAt,
+                                                  memory.run, memory.lapsed});
         }
+        reworkDamagedStates();
     }
     return schedule_;
 }
 
 int RecordKeeper::reviewCount(ItemKind kind)
 {
-    return current() ? schedule().dueCount(kind, clock_()) : 0;
+    return current() && statesKnown_ ? schedule().dueCount(kind, clock_()) : 0;
 }
 
 QList<RecordItem> RecordKeeper::reviewItems(ItemKind kind)
 {
-    return ensureOpen() ? schedule().due(kind, clock_(), reviewRunSize) : QList<RecordItem>();
+    return ensureOpen() && statesKnown_ ? schedule().due(kind, clock_(), reviewRunSize) : QList<RecordItem>();
 }
 
 QList<int> RecordKeeper::forecast(int days)
 {
-    return ensureOpen() ? schedule().forecast(clock_(), days) : QList<int>(days, 0);
+    return ensureOpen() && statesKnown_ ? schedule().forecast(clock_(), days) : QList<int>(days, 0);
 }
 
 void RecordKeeper::setRemembering(bool on)
@@ -193,11 +239,8 @@ void RecordKeeper::setRemembering(bool on)
     if (!on)
         flush(); // what was answered while it was on
     remembering_ = on ? 1 : 0;
-    QSettings settings(place_.settingsFile, QSettings::IniFormat);
-    settings.setValue(rememberKey, on);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        Q_EMIT problem(settingsText(place_.settingsFile));
+    if (const QString why = writeSetting(place_.settingsFile, rememberKey, on); !why.isEmpty())
+        Q_EMIT problem(settingsProblemText(why));
     if (on) {
         ensureOpen();
     } else {
@@ -205,6 +248,7 @@ void RecordKeeper::setRemembering(bool on)
         unwritten_.clear();
         leaveOpenFile();
         record_.reset();
+        newerRecord_ = false;
     }
     Q_EMIT changed();
 }
@@ -213,7 +257,14 @@ void RecordKeeper::leaveOpenFile()
 {
     runIds_.clear();
     unconfirmed_.clear();
-    check_.reset();
+    work_.reset();
+    unstoredStates_.reset();
+    statesKnown_ = false;
+}
+
+bool RecordKeeper::checking() const
+{
+    return work_ && work_->checkAsked && work_->check.load() < 0;
 }
 
 bool RecordKeeper::ensureOpen()
@@ -225,6 +276,11 @@ bool RecordKeeper::ensureOpen()
 
 bool RecordKeeper::openRecord()
 {
+    // A record of a newer version is looked at again only once it changed.
+    const QFileInfo found(place_.recordFile);
+    const QString seen = QStringLiteral("%1 %2").arg(found.size()).arg(found.lastModified().toMSecsSinceEpoch());
+    if (newerRecord_ && seen == newerSeen_)
+        return false;
     QString why;
     std::unique_ptr<LearningRecord> record = factory_(place_.recordFile, &why);
     if (!record) {
@@ -234,16 +290,30 @@ bool RecordKeeper::openRecord()
     // Before it opens: a record whose memory states are worked out anew
     // counts what was due by the learner's target.
     record->setTargetRecall(targetRecallPercent() / 100.0);
+    record->setClock([this] { return clock_(); });
     const LearningRecord::Opened opened = record->open();
     if (!opened.keptAs.isEmpty())
         Q_EMIT problem(unreadableText(opened.keptAs));
+    newerRecord_ = !opened.ok && record->problem() == LearningRecord::Problem::Newer;
+    if (newerRecord_) {
+        // Left alone: nothing is recorded while it is there.
+        newerSeen_ = seen;
+        activeRun_ = 0;
+        unwritten_.clear();
+        tellOnce(&toldNewer_, newerText(place_.recordFile));
+        Q_EMIT changed();
+        return false;
+    }
     if (!opened.ok) {
         report(*record);
         return false;
     }
     record_ = std::move(record);
     leaveOpenFile();
-    startCheck();
+    if (const std::optional<qint64> latest = record_->latestAnswerAt();
+        latest && *latest > clock_() + ReviewSchedule::dayMs)
+        tellOnce(&toldFuture_, futureAnswersText(*latest));
+    startWork(true, false);
     Q_EMIT changed();
     return true;
 }
@@ -252,7 +322,7 @@ bool RecordKeeper::current()
 {
     if (!record_)
         return false;
-    takeCheckResult();
+    takeResults();
     if (record_ && record_->fileReplaced()) {
         // Forgotten or replaced by another copy of the program: what this
         // copy records goes on in the file now there, and its counts are
@@ -264,33 +334,68 @@ bool RecordKeeper::current()
     return record_ != nullptr;
 }
 
-void RecordKeeper::startCheck()
+void RecordKeeper::startWork(bool check, bool anew)
 {
-    // Threads of earlier files that have finished go now.
-    std::erase_if(checkThreads_, [](QThread* thread) {
+    // Threads of earlier work that have finished go now.
+    std::erase_if(workThreads_, [](QThread* thread) {
         if (!thread->isFinished())
             return false;
         thread->wait();
         delete thread;
         return true;
     });
-    auto check = std::make_shared<FileCheck>();
-    check_ = check;
-    QThread* thread = QThread::create([this, check, work = record_->fileCheck()] {
-        check->result.store(int(work()));
-        // Taken in at once if nothing asks the record earlier.
-        QMetaObject::invokeMethod(this, [this] { takeCheckResult(); }, Qt::QueuedConnection);
+    auto work = std::make_shared<FileWork>();
+    work->checkAsked = check || (work_ && work_->checkAsked && work_->check.load() < 0);
+    // Work on the same file that has not answered yet is done again here.
+    const bool checkNow = work->checkAsked;
+    work_ = work;
+    statesKnown_ = !anew && record_->statesUpToDate();
+    if (statesKnown_)
+        work->statesDone = work->statesTaken = true;
+    std::function<LearningRecord::WorkedOutStates()> states;
+    if (!statesKnown_)
+        states = record_->stateWork(anew);
+    std::function<LearningRecord::Problem()> damage;
+    if (checkNow)
+        damage = record_->fileCheck();
+    QThread* thread = QThread::create([this, work, states, damage] {
+        // The states first: the menus wait for them, nothing for the check.
+        if (states) {
+            LearningRecord::WorkedOutStates found = states();
+            {
+                const QMutexLocker lock(&work->mutex);
+                work->states = std::move(found);
+            }
+            work->statesDone.store(true);
+            QMetaObject::invokeMethod(this, [this] { takeResults(); }, Qt::QueuedConnection);
+        }
+        if (damage) {
+            work->check.store(int(damage()));
+            QMetaObject::invokeMethod(this, [this] { takeResults(); }, Qt::QueuedConnection);
+        }
     });
-    checkThreads_.push_back(thread);
+    workThreads_.push_back(thread);
     thread->start(QThread::LowPriority);
 }
 
-void RecordKeeper::takeCheckResult()
+void RecordKeeper::takeResults()
 {
-    if (!check_ || check_->result.load() < 0)
+    if (!work_)
         return;
-    const auto found = LearningRecord::Problem(check_->result.load());
-    check_.reset();
+    const std::shared_ptr<FileWork> work = work_;
+    if (work->statesDone.load() && !work->statesTaken) {
+        work->statesTaken = true;
+        const QMutexLocker lock(&work->mutex);
+        if (work->states.workedOut && !work->states.stored)
+            unstoredStates_ = work->states.states;
+        statesKnown_ = true;
+        scheduleStale_ = true;
+        Q_EMIT changed();
+    }
+    if (work != work_ || !work->checkAsked || work->check.load() < 0)
+        return;
+    const auto found = LearningRecord::Problem(work->check.load());
+    work->checkAsked = false;
     if (found != LearningRecord::Problem::Unreadable) {
         unconfirmed_.clear();
         return;
@@ -298,6 +403,14 @@ void RecordKeeper::takeCheckResult()
     // Damaged already when it was opened.
     startAfresh();
     flush();
+}
+
+void RecordKeeper::reworkDamagedStates()
+{
+    if (!record_ || !record_->statesDamaged() || !statesKnown_)
+        return;
+    unstoredStates_.reset();
+    startWork(false, true);
 }
 
 void RecordKeeper::startAfresh()
@@ -308,7 +421,7 @@ void RecordKeeper::startAfresh()
     if (!opened.keptAs.isEmpty())
         Q_EMIT problem(unreadableText(opened.keptAs));
     if (opened.ok) {
-        startCheck();
+        startWork(true, false);
     } else {
         report(*record_);
         record_.reset();
@@ -320,6 +433,8 @@ void RecordKeeper::report(const LearningRecord& record)
 {
     switch (record.problem()) {
     case LearningRecord::Problem::None:
+    case LearningRecord::Problem::Refused:
+    case LearningRecord::Problem::Newer:
         return;
     case LearningRecord::Problem::Busy:
         // Another copy of the program may hold the file a moment longer
@@ -337,10 +452,15 @@ void RecordKeeper::report(const LearningRecord& record)
 
 void RecordKeeper::tellCannotSave(const QString& what, const QString& remedy)
 {
-    if (toldCannotSave_)
+    tellOnce(&toldCannotSave_, cannotSaveText(what, remedy));
+}
+
+void RecordKeeper::tellOnce(bool* told, const QString& text)
+{
+    if (*told)
         return;
-    toldCannotSave_ = true;
-    Q_EMIT problem(cannotSaveText(what, remedy));
+    *told = true;
+    Q_EMIT problem(text);
 }
 
 void RecordKeeper::flush()
@@ -352,6 +472,7 @@ void RecordKeeper::flush()
     flushing_ = true;
     const auto done = qScopeGuard([this] { flushing_ = false; });
     bool setAside = false;
+    bool writtenAnew = false;
     while (!unwritten_.isEmpty()) {
         if (!ensureOpen() || unwritten_.isEmpty())
             return;
@@ -363,13 +484,33 @@ void RecordKeeper::flush()
                 startAfresh();
                 continue;
             }
+            // Refused for what the file holds (its run gone, a value it will
+            // not take): written once more into a run of its own, and then
+            // let go, so that it never holds up the answers behind it.
+            if (record_->problem() == LearningRecord::Problem::Refused) {
+                if (!writtenAnew) {
+                    writtenAnew = true;
+                    runIds_.remove(unwritten_.first().run);
+                } else {
+                    writtenAnew = false;
+                    unwritten_.removeFirst();
+                }
+                continue;
+            }
             report(*record_);
             return;
         }
+        writtenAnew = false;
         busySince_ = -1;
-        if (check_)
+        if (checking())
             unconfirmed_.append(unwritten_.first());
         unwritten_.removeFirst();
+        // The file takes writes again: states it could not take are worked
+        // out anew into it.
+        if (unstoredStates_) {
+            unstoredStates_.reset();
+            startWork(false, true);
+        }
     }
 }
 
@@ -434,7 +575,9 @@ QList<RecordedRun> RecordKeeper::runs()
 {
     if (!ensureOpen())
         return {};
-    return read([](LearningRecord& record) { return record.runs(); });
+    QList<RecordedRun> all = read([](LearningRecord& record) { return record.runs(); });
+    reworkDamagedStates();
+    return all;
 }
 
 QList<MissedItem> RecordKeeper::missedMost(int limit)
@@ -453,7 +596,8 @@ QList<MissedItem> RecordKeeper::missedMost(int limit)
 
 bool RecordKeeper::forget()
 {
-    if (!available())
+    // A newer version's record is not this version's to delete.
+    if (!available() || newerRecord_)
         return false;
     std::unique_ptr<LearningRecord> record = std::move(record_);
     if (!record) {
@@ -472,17 +616,42 @@ bool RecordKeeper::forget()
     if (!forgotten)
         Q_EMIT problem(QStringLiteral("Your progress could not be forgotten: %1.\r\n%2")
                            .arg(record->problemText(), record->problemRemedy()));
+    else if (!record->problemText().isEmpty())
+        Q_EMIT problem(stillLinkedText(record->problemText(), record->problemRemedy()));
     Q_EMIT changed();
     return forgotten;
+}
+
+qint64 RecordKeeper::recordTime()
+{
+    const qint64 clock = clock_();
+    qint64 at = clock;
+    if (clock < builtAt_) {
+        tellOnce(&toldClock_, wrongClockText(clock, builtAt_));
+        at = builtAt_;
+    }
+    // Never before the last time given in this run of the program, moving
+    // on from it as the clock does, nor before the latest answer stored.
+    if (lastClock_ >= 0)
+        at = std::max(at, clock > lastClock_ ? lastTime_ + std::min(clock - lastClock_, ReviewSchedule::dayMs * 365)
+                                             : lastTime_);
+    if (record_) {
+        if (const std::optional<qint64> latest = record_->latestAnswerAt())
+            at = std::max(at, *latest);
+    }
+    at = std::clamp(at, TimeBounds::firstPossible, TimeBounds::lastPossible);
+    lastClock_ = clock;
+    lastTime_ = at;
+    return at;
 }
 
 qint64 RecordKeeper::runStarted(const QString& exercise, const QString& variant)
 {
     activeRun_ = 0;
-    if (!remembering())
+    if (!remembering() || newerRecord_)
         return 0;
     activeRun_ = ++lastHandle_;
-    activeStart_ = {exercise, variant, clock_()};
+    activeStart_ = {exercise, variant, recordTime()};
     unwritten_.append({Write::Kind::Start, activeRun_, activeStart_, {}, 0});
     flush();
     return activeRun_;
@@ -492,7 +661,7 @@ void RecordKeeper::answerChecked(qint64 run, const RecordItem& item, bool right,
 {
     if (run == 0 || run != activeRun_ || !remembering())
         return;
-    unwritten_.append({Write::Kind::Answer, run, activeStart_, {item, right, afterMiss, clock_()}, 0});
+    unwritten_.append({Write::Kind::Answer, run, activeStart_, {item, right, afterMiss, recordTime()}, 0});
     flush();
     if (unwritten_.isEmpty())
         Q_EMIT changed();
@@ -503,7 +672,7 @@ void RecordKeeper::runFinished(qint64 run)
     if (run == 0 || run != activeRun_ || !remembering())
         return;
     activeRun_ = 0;
-    unwritten_.append({Write::Kind::Finish, run, activeStart_, {}, clock_()});
+    unwritten_.append({Write::Kind::Finish, run, activeStart_, {}, recordTime()});
     flush();
 }
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QThread;
@@ -44,8 +45,14 @@ struct RecordPlace {
 // the new file and tells changed().
 //
 // What goes wrong is told to the learner in plain words, through problem():
-// a record that cannot be read (kept aside, a new one started), or progress
-// that cannot be saved now (the drills go on), once.
+// a record that cannot be read (kept aside, a new one started), progress
+// that cannot be saved now (the drills go on, and what is stored is still
+// read), a record of a newer version (left alone), a wrong clock, once.
+//
+// The record's time never runs backwards: an answer whose clock reads
+// earlier than the latest answer stored, or earlier than the day this
+// version was built, is dated at that latest answer (or that day), and the
+// answers after it move on from there as the clock does.
 class RecordKeeper : public QObject {
     Q_OBJECT
 public:
@@ -75,7 +82,15 @@ public:
     bool ensureOpen();
     bool isOpen() const { return record_ != nullptr; }
     // Whether the check of the file opened last has not answered yet.
-    bool checking() const { return check_ != nullptr; }
+    bool checking() const;
+    // Whether the memory states of the open record are known: at once when
+    // the file's are up to date, else once they have been worked out off
+    // the windows' thread. Until then no review count is shown.
+    bool statesKnown() const { return record_ && statesKnown_; }
+    // Whether the record at the record's place was written by a newer
+    // version, which this one may not write: it is left alone, Forget
+    // included.
+    bool newerRecord() const { return newerRecord_; }
 
     // Items whose latest run had a wrong answer to them, among those the
     // drills have (0 and empty while the record is not open).
@@ -128,6 +143,10 @@ public:
     // Milliseconds since the epoch; the system clock unless a test sets one.
     void setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
     qint64 now() const { return clock_(); }
+    // The day this version of the program was built (midnight UTC): a clock
+    // that reads earlier is wrong. Tests with clocks of their own set it.
+    void setBuiltAt(qint64 builtAt) { builtAt_ = builtAt; }
+    static qint64 buildDay();
 
     // How long another program may keep the file busy before the learner is
     // told; until then the answers wait without a word.
@@ -138,7 +157,10 @@ public:
     // when the choice to remember cannot be kept.
     static QString unreadableText(const QString& keptAs);
     static QString cannotSaveText(const QString& what, const QString& remedy);
-    static QString settingsText(const QString& file);
+    static QString newerText(const QString& file);
+    static QString wrongClockText(qint64 clock, qint64 builtAt);
+    static QString futureAnswersText(qint64 latest);
+    static QString stillLinkedText(const QString& what, const QString& remedy);
 
 Q_SIGNALS:
     // Something the learner must be told; each kind of trouble is told once.
@@ -157,14 +179,22 @@ private:
         CheckedAnswer answer;
         qint64 at = 0;   // the end of a run
     };
-    struct FileCheck;
+    struct FileWork;
 
     bool openRecord();
-    // The open record is the file at its place, with the result of its
-    // check taken in; false when none is open.
+    // The open record is the file at its place, with the results of the
+    // work on it taken in; false when none is open.
     bool current();
-    void startCheck();
-    void takeCheckResult();
+    // The work on the open file off the windows' thread: its memory states
+    // worked out where they are not up to date (or `anew`), then, with
+    // `check`, the check of the whole file for damage.
+    void startWork(bool check, bool anew);
+    void takeResults();
+    // Damaged memory states met in reading are worked out anew.
+    void reworkDamagedStates();
+    // The time an answer or a run is recorded at.
+    qint64 recordTime();
+    void tellOnce(bool* told, const QString& text);
     // The file found damaged is set aside and a new record started, which
     // is to take what was written since the damaged file was opened.
     void startAfresh();
@@ -193,14 +223,25 @@ private:
     mutable int targetPercent_ = -1; // -1 until the settings are read
     ReviewSchedule schedule_;
     bool scheduleStale_ = true;
+    bool statesKnown_ = false;
+    // States worked out that the file could not take.
+    std::optional<QList<StoredMemory>> unstoredStates_;
+    qint64 builtAt_ = buildDay();
+    qint64 lastClock_ = -1; // the clock when the last answer was dated
+    qint64 lastTime_ = 0;   // the time it was dated at
+    bool newerRecord_ = false;
+    QString newerSeen_; // the size and time of the newer record when it was seen
+    bool toldNewer_ = false;
+    bool toldClock_ = false;
+    bool toldFuture_ = false;
     qint64 activeRun_ = 0; // the handle of the run under way, 0 for none
     RunStart activeStart_;
     qint64 lastHandle_ = 0;
     QList<Write> unwritten_;   // not yet taken by the record
     QList<Write> unconfirmed_; // taken by a file whose check has not answered yet
     QHash<qint64, qint64> runIds_; // run handle → id in the open file
-    std::shared_ptr<FileCheck> check_; // of the open file, while it runs
-    std::vector<QThread*> checkThreads_;
+    std::shared_ptr<FileWork> work_; // on the open file, while it runs
+    std::vector<QThread*> workThreads_;
     qint64 busySince_ = -1;
     bool flushing_ = false;
     bool toldCannotSave_ = false;

@@ -11,15 +11,18 @@
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace brelo {
@@ -37,6 +40,10 @@ constexpr int sqliteIoError = 10;
 constexpr int sqliteCorrupt = 11;
 constexpr int sqliteFull = 13;
 constexpr int sqliteCannotOpen = 14;
+constexpr int sqliteTooBig = 18;
+constexpr int sqliteConstraint = 19;
+constexpr int sqliteMismatch = 20;
+constexpr int sqliteRange = 25;
 constexpr int sqliteNotADatabase = 26;
 // A file shorter than its own header or journal says: damage, not a failing disk.
 constexpr int sqliteShortRead = sqliteIoError | (2 << 8);
@@ -48,13 +55,11 @@ constexpr int sqliteShortRead = sqliteIoError | (2 << 8);
 constexpr int busyTimeoutMs = 250;
 // The check at opening runs on a thread of its own and may wait longer.
 constexpr int checkBusyTimeoutMs = 5000;
-// So may the memory states when they are worked out at opening, which
-// another copy of the program may be doing at the same moment.
-constexpr int memoryBusyTimeoutMs = 5000;
-
-// Up to this many answers missing from the memory states are folded in one
-// by one; beyond, the states are worked out anew from every answer.
-constexpr qint64 answersFoldedOneByOne = 1000;
+// The most answers a run can hold; a count beyond is no count the program
+// wrote.
+constexpr qint64 mostAnswersInARun = 10'000'000;
+// Less room than this on the record's disk is a full disk.
+constexpr quint64 leastRoomBytes = 64 * 1024;
 
 QString kindName(ItemKind kind)
 {
@@ -69,13 +74,19 @@ QString kindName(ItemKind kind)
     return QStringLiteral("sentence");
 }
 
-ItemKind kindOf(const QString& name)
+// The exercises and variants a run can have; a newer version may add
+// variants, each a short lower-case word.
+bool isExercise(const QString& exercise)
 {
-    if (name == QLatin1String("noun"))
-        return ItemKind::Noun;
-    if (name == QLatin1String("verb"))
-        return ItemKind::Verb;
-    return ItemKind::Sentence;
+    static const QStringList exercises = {QStringLiteral("1a"), QStringLiteral("1b"), QStringLiteral("1c"),
+                                          QStringLiteral("1a-c"), QStringLiteral("2"), QStringLiteral("4")};
+    return exercises.contains(exercise);
+}
+
+bool isVariant(const QString& variant)
+{
+    return !variant.isEmpty() && variant.size() <= 20
+           && std::all_of(variant.cbegin(), variant.cend(), [](QChar c) { return c >= u'a' && c <= u'z'; });
 }
 
 // The steps from one schema version to the next; step n turns version n
@@ -195,6 +206,31 @@ QStringList expectedObjects(int version)
     return objects;
 }
 
+// Whether the objects of a newer file hold those of `expected`: every table
+// and index, each table with its columns first, as a migration that only
+// adds leaves them (new tables, new indexes, new columns at the end).
+bool holdsObjects(const QStringList& found, const QStringList& expected)
+{
+    return std::all_of(expected.cbegin(), expected.cend(), [&found](const QString& object) {
+        return std::any_of(found.cbegin(), found.cend(), [&object](const QString& there) {
+            return there == object || (there.startsWith(object) && there.at(object.size()) == QLatin1Char(','));
+        });
+    });
+}
+
+// The oldest record version that may write a file, from its application id
+// and its own version; -1 when the id is another program's or does not
+// agree with the version.
+int oldestWriterOf(qint64 applicationId, int version)
+{
+    if (applicationId == 0)
+        return version; // made before the versions were kept: only it and later ones
+    if ((applicationId & ~0xffLL) != SqliteLearningRecord::applicationTag)
+        return -1;
+    const int oldest = int(applicationId & 0xff);
+    return oldest >= 1 && oldest <= version ? oldest : -1;
+}
+
 SqliteLearningRecord::FileIdentity identityOf(const QString& file)
 {
     struct stat status {};
@@ -212,6 +248,23 @@ bool isDamage(int code)
 {
     const int primary = code & 0xff;
     return primary == sqliteCorrupt || primary == sqliteNotADatabase || code == sqliteShortRead;
+}
+
+// The file refused a write for what it holds (a constraint, a value of the
+// wrong kind), not for the disk.
+bool isRefusal(int code)
+{
+    const int primary = code & 0xff;
+    return primary == sqliteConstraint || primary == sqliteMismatch || primary == sqliteRange
+           || primary == sqliteTooBig;
+}
+
+quint32 bigEndian(const QByteArray& bytes, int at, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | quint8(bytes.at(at + i));
+    return value;
 }
 
 QString writableRemedy()
@@ -248,12 +301,14 @@ struct SqliteLearningRecord::Statements {
 
 struct SqliteLearningRecord::Schema {
     int version = 0;
+    qint64 applicationId = 0;
     QStringList objects;
 };
 
 SqliteLearningRecord::SqliteLearningRecord(QString file)
     : file_(std::move(file))
     , connection_(newConnectionName())
+    , clock_([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
 }
 
@@ -276,6 +331,7 @@ void SqliteLearningRecord::close()
 {
     statements_.reset();
     identity_ = {};
+    readOnly_ = false;
     if (QSqlDatabase::contains(connection_)) {
         QSqlDatabase::database(connection_, false).close();
         QSqlDatabase::removeDatabase(connection_);
@@ -314,10 +370,17 @@ void SqliteLearningRecord::fail(const QSqlError& error, const QString& doing)
              QStringLiteral("The program keeps it aside and starts a new record."));
         return;
     }
-    switch (code & 0xff) {
-    case sqliteFull:
+    if (isRefusal(code)) {
+        fail(Problem::Refused, QStringLiteral("the file %1 refused a value it holds").arg(file_),
+             QStringLiteral("The program writes it anew."));
+        return;
+    }
+    const bool full = (code & 0xff) == sqliteFull || ((code & 0xff) == sqliteIoError && diskIsFull());
+    if (full) {
         fail(Problem::CannotSave, QStringLiteral("the disk is full"), QStringLiteral("Free some space on the disk."));
         return;
+    }
+    switch (code & 0xff) {
     case sqliteBusy:
     case sqliteLocked:
         fail(Problem::Busy, QStringLiteral("another program is using the file %1").arg(file_),
@@ -325,10 +388,24 @@ void SqliteLearningRecord::fail(const QSqlError& error, const QString& doing)
         return;
     case sqlitePermission:
     case sqliteReadOnly:
-    case sqliteCannotOpen:
-        fail(Problem::CannotSave, QStringLiteral("the program may not write to the file %1").arg(file_),
-             writableRemedy());
+    case sqliteCannotOpen: {
+        if (diskIsReadOnly()) {
+            fail(Problem::CannotSave,
+                 QStringLiteral("the disk that holds the file %1 can only be read now").arg(file_),
+                 QStringLiteral("Make the disk writable again, or let the program keep its record on another: set "
+                                "XDG_DATA_HOME to a folder there before you start the program."));
+            return;
+        }
+        const QString name = unwritableName();
+        fail(Problem::CannotSave,
+             name == QFileInfo(file_).absolutePath()
+                 ? QStringLiteral("the program may not write in the folder %1").arg(name)
+                 : QStringLiteral("the program may not write to the file %1").arg(name),
+             name == file_ ? writableRemedy()
+                           : QStringLiteral("Make sure that it belongs to you and can be written, or delete it while "
+                                            "the program is not running."));
         return;
+    }
     case sqliteIoError:
         fail(Problem::CannotSave, QStringLiteral("the disk reported an error with the file %1").arg(file_),
              QStringLiteral("Check the disk, or free some space on it."));
@@ -341,6 +418,36 @@ void SqliteLearningRecord::fail(const QSqlError& error, const QString& doing)
         fail(Problem::CannotSave, QStringLiteral("an unexpected error occurred with the file %1").arg(file_),
              QStringLiteral("If it happens again, end the program and start it anew."));
     }
+}
+
+QString SqliteLearningRecord::unwritableName() const
+{
+    // A leftover -wal or -shm that another user or a read-only moment left
+    // behind keeps the record from being written as much as the file does.
+    for (const QString& name : {file_, file_ + QStringLiteral("-wal"), file_ + QStringLiteral("-shm")}) {
+        const QByteArray encoded = QFile::encodeName(name);
+        if (::access(encoded.constData(), F_OK) == 0 && ::access(encoded.constData(), W_OK) != 0)
+            return name;
+    }
+    const QString folder = QFileInfo(file_).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return folder;
+    return file_;
+}
+
+bool SqliteLearningRecord::diskIsReadOnly() const
+{
+    struct statvfs disk {};
+    return ::statvfs(QFile::encodeName(QFileInfo(file_).absolutePath()).constData(), &disk) == 0
+           && (disk.f_flag & ST_RDONLY) != 0;
+}
+
+bool SqliteLearningRecord::diskIsFull() const
+{
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(QFileInfo(file_).absolutePath()).constData(), &disk) != 0)
+        return false;
+    return quint64(disk.f_bavail) * quint64(disk.f_frsize) < leastRoomBytes;
 }
 
 void SqliteLearningRecord::fail(const QSqlQuery& failed)
@@ -475,17 +582,89 @@ bool SqliteLearningRecord::connect()
         return false;
     }
     identity_ = identityOf(file_);
+    return headerIsSound();
+}
+
+bool SqliteLearningRecord::openForReading()
+{
+    if (QFileInfo(file_).size() < 100)
+        return false;
+    const QString text = problemText_;
+    const QString remedy = problemRemedy_;
+    close();
+    clearProblem();
+    // Immutable: read without the locks and the journal's index that a file
+    // that cannot be written cannot have. What a journal left behind holds
+    // is not read, and no one else can write the file meanwhile.
+    QString uri = QUrl::fromLocalFile(QFileInfo(file_).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    db.setDatabaseName(uri + QStringLiteral("?immutable=1"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    Schema found;
+    bool read = db.open();
+    if (read) {
+        identity_ = identityOf(file_);
+        read = headerIsSound() && readSchema(&found)
+               && (judge(found) == Judgement::Current || judge(found) == Judgement::NewerWritable)
+               && prepareStatements() && readFacts();
+    }
+    if (!read) {
+        close();
+        fail(Problem::CannotSave, text, remedy);
+        return false;
+    }
+    readOnly_ = true;
+    writeProblemText_ = text;
+    writeProblemRemedy_ = remedy;
     return true;
+}
+
+bool SqliteLearningRecord::writable()
+{
+    if (!readOnly_)
+        return true;
+    close();
+    clearProblem();
+    if (connect() && prepareSchema() && prepareStatements() && readFacts())
+        return true;
+    if (problem_ == Problem::CannotSave)
+        openForReading();
+    fail(Problem::CannotSave, writeProblemText_, writeProblemRemedy_);
+    return false;
+}
+
+bool SqliteLearningRecord::headerIsSound()
+{
+    QFile file(file_);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // SQLite says what is wrong with it
+    const QByteArray header = file.read(100);
+    // A file still empty, or shorter than a header: SQLite judges it.
+    if (header.size() < 100)
+        return true;
+    const quint32 pageSize = bigEndian(header, 16, 2);
+    const bool sound = header.startsWith(QByteArray("SQLite format 3\0", 16))
+                       && (pageSize == 1 || (pageSize >= 512 && pageSize <= 32768 && (pageSize & (pageSize - 1)) == 0))
+                       && (header.at(18) == 1 || header.at(18) == 2) && (header.at(19) == 1 || header.at(19) == 2)
+                       && quint8(header.at(21)) == 64 && quint8(header.at(22)) == 32 && quint8(header.at(23)) == 32
+                       && bigEndian(header, 44, 4) <= 4 && bigEndian(header, 56, 4) <= 3;
+    if (sound)
+        return true;
+    log(QStringLiteral("header: %1").arg(QString::fromLatin1(header.toHex())));
+    fail(Problem::Unreadable, QStringLiteral("the file %1 is damaged").arg(file_),
+         QStringLiteral("The program keeps it aside and starts a new record."));
+    return false;
 }
 
 bool SqliteLearningRecord::readSchema(Schema* schema)
 {
     QSqlQuery version = query();
-    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
+    if (!version.exec(QStringLiteral("SELECT * FROM pragma_user_version, pragma_application_id")) || !version.next()) {
         fail(version);
         return false;
     }
     schema->version = version.value(0).toInt();
+    schema->applicationId = version.value(1).toLongLong();
     version.finish();
     schema->objects.clear();
     QSqlQuery objects = query();
@@ -500,10 +679,18 @@ SqliteLearningRecord::Judgement SqliteLearningRecord::judge(const Schema& schema
 {
     if (schema.version < 0)
         return Judgement::Foreign;
-    if (schema.version > schemaVersion)
-        return Judgement::Newer;
     if (schema.version == 0)
-        return schema.objects.isEmpty() ? Judgement::New : Judgement::Foreign;
+        return schema.objects.isEmpty() && schema.applicationId == 0 ? Judgement::New : Judgement::Foreign;
+    const int oldest = oldestWriterOf(schema.applicationId, schema.version);
+    if (oldest < 0)
+        return Judgement::Foreign;
+    if (schema.version > schemaVersion) {
+        // Written by a newer version: used as it is where that version lets
+        // this one write it and kept what this one writes.
+        return oldest <= schemaVersion && holdsObjects(schema.objects, expectedObjects(schemaVersion))
+                   ? Judgement::NewerWritable
+                   : Judgement::Newer;
+    }
     if (schema.objects != expectedObjects(schema.version))
         return Judgement::Foreign;
     return schema.version == schemaVersion ? Judgement::Current : Judgement::Older;
@@ -540,24 +727,33 @@ bool SqliteLearningRecord::prepareSchema()
             return false;
     }
     if (verdict == Judgement::Foreign) {
-        log(QStringLiteral("schema version %1, objects: %2").arg(found.version).arg(found.objects.join(QStringLiteral("; "))));
+        log(QStringLiteral("schema version %1, application id %2, objects: %3")
+                .arg(found.version)
+                .arg(found.applicationId)
+                .arg(found.objects.join(QStringLiteral("; "))));
         fail(Problem::Unreadable, QStringLiteral("the file %1 is not a progress record of this program").arg(file_),
              QString());
         return false;
     }
     if (verdict == Judgement::Newer) {
-        fail(Problem::Unreadable,
-             QStringLiteral("the file %1 was written by a newer version of the program").arg(file_), QString());
+        log(QStringLiteral("record version %1, application id %2").arg(found.version).arg(found.applicationId));
+        fail(Problem::Newer, QStringLiteral("the file %1 was written by a newer version of the program").arg(file_),
+             QStringLiteral("Update the program to go on with it."));
         return false;
     }
     // Only a file judged to be a record is switched to WAL: a writer does
-    // not block readers, and a commit is one append.
+    // not block readers, and a commit is one append. A file already in WAL
+    // mode is left as it is, so that one on a disk that cannot be written
+    // now is still read.
     QSqlQuery journal = query();
-    if (!journal.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
+    if (!journal.exec(QStringLiteral("PRAGMA journal_mode")) || !journal.next()) {
         fail(journal);
         return false;
     }
+    const bool wal = journal.value(0).toString() == QLatin1String("wal");
     journal.finish();
+    if (!wal && journal.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+        journal.finish();
     // In WAL mode NORMAL loses nothing when the program is killed; only a
     // power cut may lose the last answers.
     return exec(QStringLiteral("PRAGMA synchronous = NORMAL")) && exec(QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -572,7 +768,13 @@ bool SqliteLearningRecord::migrate(int from)
                 return false;
         }
     }
-    return exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+    // A new record's states are up to date: there is no answer yet.
+    if (from == 0
+        && !exec(QStringLiteral("INSERT INTO memory_cache (id, rules, last_answer) VALUES (1, %1, 0)")
+                     .arg(memoryRulesVersion)))
+        return false;
+    return exec(QStringLiteral("PRAGMA application_id = %1").arg(applicationTag + oldestWriter))
+           && exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
 }
 
 bool SqliteLearningRecord::prepareStatements()
@@ -623,112 +825,32 @@ bool SqliteLearningRecord::prepareStatements()
     return true;
 }
 
-bool SqliteLearningRecord::prepareMemoryCache()
+bool SqliteLearningRecord::readFacts()
 {
-    // Another copy may be working them out at this moment: its write lock
-    // is waited for, here only.
-    const auto patience = [&](int ms) { return exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms)); };
-    if (!patience(memoryBusyTimeoutMs))
-        return false;
-    const bool prepared = inTransaction([&] {
-        QSqlQuery cache = query();
-        if (!cache.exec(QStringLiteral("SELECT (SELECT rules FROM memory_cache), (SELECT last_answer FROM "
-                                       "memory_cache), (SELECT coalesce(max(id), 0) FROM answers)"))
-            || !cache.next()) {
-            fail(cache);
-            return false;
-        }
-        const bool found = !cache.value(0).isNull();
-        const int rules = cache.value(0).toInt();
-        const qint64 folded = cache.value(1).toLongLong();
-        const qint64 last = cache.value(2).toLongLong();
-        cache.finish();
-        // Answers left out one by one are few; more are worked in anew.
-        if (!found || rules != memoryRulesVersion || folded > last || last - folded > answersFoldedOneByOne)
-            return rebuildMemoryCache(last);
-        return folded == last || foldAnswersAfter(folded);
-    });
-    return patience(busyTimeoutMs) && prepared;
-}
-
-bool SqliteLearningRecord::rebuildMemoryCache(qint64 lastAnswer)
-{
-    // Read on connections of their own: they see what is committed, and
-    // this connection's write lock keeps it so until the states are written.
-    int code = 0;
-    const StoredAnswers answers = readAnswers(file_, &code);
-    if (code != 0) {
-        fail(QSqlError(QString(), QStringLiteral("SQLite code %1").arg(code), QSqlError::StatementError,
-                       QString::number(code)),
-             QStringLiteral("reading the answers"));
+    // Each from an end of a table's tree or a row of its own: no scan.
+    QSqlQuery facts = query();
+    facts.prepare(QStringLiteral(
+            "SELECT (SELECT rules FROM memory_cache WHERE id = 1), (SELECT last_answer FROM memory_cache WHERE id = 1),"
+            " (SELECT coalesce(max(id), 0) FROM answers), (SELECT started_at FROM runs ORDER BY id LIMIT 1),"
+            " (SELECT count(*) FROM (SELECT 1 FROM runs LIMIT 1)),"
+            " (SELECT answered_at FROM answers ORDER BY id DESC LIMIT 1),"
+            " (SELECT count(*) FROM memories WHERE reviewed_at > ?)"));
+    facts.addBindValue(clock_());
+    if (!facts.exec() || !facts.next()) {
+        fail(facts);
         return false;
     }
-    ReviewSchedule rebuilt(schedule_.targetRecall(), schedule_.model());
-    QHash<qint64, RunReview> reviews;
-    foldAnswers(answers, &rebuilt, &reviews);
-    if (!exec(QStringLiteral("DELETE FROM memories")) || !exec(QStringLiteral("DELETE FROM run_reviews"))
-        || !exec(QStringLiteral("DELETE FROM memory_cache")))
-        return false;
-    for (auto it = rebuilt.items().cbegin(); it != rebuilt.items().cend(); ++it) {
-        bindMemory(it.key(), it.value());
-        if (!exec(statements_->writeMemory))
-            return false;
-    }
-    QSqlQuery review = query();
-    review.prepare(QStringLiteral("INSERT INTO run_reviews (run_id, due, recalled) VALUES (?, ?, ?)"));
-    for (auto it = reviews.cbegin(); it != reviews.cend(); ++it) {
-        review.addBindValue(it.key());
-        review.addBindValue(it.value().due);
-        review.addBindValue(it.value().recalled);
-        if (!exec(review))
-            return false;
-    }
-    QSqlQuery cache = query();
-    cache.prepare(QStringLiteral("INSERT INTO memory_cache (id, rules, last_answer) VALUES (1, ?, ?)"));
-    cache.addBindValue(memoryRulesVersion);
-    cache.addBindValue(lastAnswer);
-    return exec(cache);
-}
-
-bool SqliteLearningRecord::foldAnswersAfter(qint64 folded)
-{
-    // Answers left out of the states (a copy of the program killed between
-    // the two, or an older cache): few, so one by one.
-    struct Missing {
-        qint64 id;
-        qint64 run;
-        CheckedAnswer answer;
-    };
-    QList<Missing> missing;
-    qint64 last = folded;
-    QSqlQuery select = query();
-    select.setForwardOnly(true);
-    select.prepare(QStringLiteral(
-        "SELECT id, run_id, kind, item, person, right, answered_at FROM answers WHERE id > ? ORDER BY id"));
-    select.addBindValue(folded);
-    if (!exec(select))
-        return false;
-    while (select.next()) {
-        last = select.value(0).toLongLong();
-        // Kinds this program does not know are left out, as by the rebuild.
-        const QString kind = select.value(2).toString();
-        if (kindName(kindOf(kind)) != kind)
-            continue;
-        Missing m{select.value(0).toLongLong(), select.value(1).toLongLong(), {}};
-        m.answer.item = {kindOf(kind), select.value(3).toInt(), select.value(4).toInt()};
-        m.answer.right = select.value(5).toInt() != 0;
-        m.answer.answeredAt = select.value(6).toLongLong();
-        missing.append(m);
-    }
-    if (!readToTheEnd(select))
-        return false;
-    select.finish();
-    for (const Missing& m : missing) {
-        if (!updateMemory(m.run, m.id, m.answer))
-            return false;
-    }
-    statements_->foldedAnswer.bindValue(0, last);
-    return exec(statements_->foldedAnswer);
+    const std::optional<qint64> rules = storedInteger(facts.value(0));
+    const std::optional<qint64> folded = storedInteger(facts.value(1));
+    const std::optional<qint64> last = storedInteger(facts.value(2));
+    // States graded later than now (the clock was ahead, or is behind now)
+    // are worked out anew, their answers counted as given now.
+    statesUpToDate_ = rules == memoryRulesVersion && folded && folded == last && facts.value(6).toInt() == 0;
+    bounds_ = TimeBounds::forRecord(storedInteger(facts.value(3)), clock_());
+    hasRuns_ = facts.value(4).toInt() > 0;
+    latestAnswerAt_ = checkedTime(facts.value(5), bounds_);
+    statesDamaged_ = false;
+    return true;
 }
 
 void SqliteLearningRecord::bindMemory(const RecordItem& item, const ItemMemory& memory)
@@ -753,29 +875,52 @@ bool SqliteLearningRecord::updateMemory(qint64 run, qint64 answerId, const Check
     if (!exec(s.readMemory))
         return false;
     ItemMemory before;
+    bool sound = true;
     if (s.readMemory.next()) {
-        before.state = {s.readMemory.value(0).toDouble(), s.readMemory.value(1).toDouble()};
-        before.reviewedAt = s.readMemory.value(2).toLongLong();
-        before.run = s.readMemory.value(3).toLongLong();
-        before.lapsed = s.readMemory.value(4).toInt() != 0;
+        const std::optional<double> stability = storedReal(s.readMemory.value(0));
+        const std::optional<double> difficulty = storedReal(s.readMemory.value(1));
+        const std::optional<qint64> reviewedAt = checkedTime(s.readMemory.value(2), bounds_);
+        const std::optional<qint64> graded = checkedId(s.readMemory.value(3));
+        const std::optional<bool> lapsed = checkedFlag(s.readMemory.value(4));
+        sound = stability && difficulty && reviewedAt && graded && lapsed;
+        if (sound) {
+            before = {{*stability, *difficulty}, *reviewedAt, *graded, *lapsed};
+            sound = isSound(before, bounds_);
+        }
     } else if (!readToTheEnd(s.readMemory)) {
         return false;
     }
     s.readMemory.finish();
+    if (!sound)
+        return dropStates();
     s.foldedAnswer.bindValue(0, answerId);
     if (!exec(s.foldedAnswer))
         return false;
-    const ItemMemory after = schedule_.next(before, run, answer.right, answer.answeredAt);
+    // For the schedule an answer stored later than now was given now, and
+    // none before the answer that graded the item last.
+    const qint64 since = before.answered() ? before.reviewedAt : bounds_.earliest;
+    const qint64 at = std::min(std::max(answer.answeredAt, since), std::max(clock_(), since));
+    const ItemMemory after = schedule_.next(before, run, answer.right, at);
     if (after == before)
         return true;
+    if (!isSound(after, bounds_))
+        return dropStates();
     bindMemory(answer.item, after);
     if (!exec(s.writeMemory))
         return false;
-    if (!schedule_.isDue(before, answer.answeredAt))
+    if (!schedule_.isDue(before, at))
         return true;
     s.countReview.bindValue(0, run);
     s.countReview.bindValue(1, answer.right ? 1 : 0);
     return exec(s.countReview);
+}
+
+bool SqliteLearningRecord::dropStates()
+{
+    // Without their header the states are worked out anew from the answers.
+    statesDamaged_ = true;
+    statesUpToDate_ = false;
+    return exec(QStringLiteral("DELETE FROM memory_cache"));
 }
 
 QString SqliteLearningRecord::keptName(const QString& file, qint64 now)
@@ -822,11 +967,13 @@ LearningRecord::Opened SqliteLearningRecord::open()
 {
     close();
     clearProblem();
-    if (!preparePlace() || !connect()) {
+    if (!preparePlace()) {
         close();
         return {};
     }
-    if (prepareSchema() && prepareStatements() && prepareMemoryCache())
+    if (connect() && prepareSchema() && prepareStatements() && readFacts())
+        return {true, QString()};
+    if (problem_ == Problem::CannotSave && openForReading())
         return {true, QString()};
     if (problem_ != Problem::Unreadable) {
         close();
@@ -841,7 +988,7 @@ LearningRecord::Opened SqliteLearningRecord::startAfresh()
     if (!setAside(&kept))
         return {};
     clearProblem();
-    if (!preparePlace() || !connect() || !prepareSchema() || !prepareStatements() || !prepareMemoryCache()) {
+    if (!preparePlace() || !connect() || !prepareSchema() || !prepareStatements() || !readFacts()) {
         close();
         return {false, kept};
     }
@@ -856,6 +1003,23 @@ bool SqliteLearningRecord::fileReplaced() const
 std::function<LearningRecord::Problem()> SqliteLearningRecord::fileCheck() const
 {
     return [file = file_] { return checkFile(file); };
+}
+
+std::function<LearningRecord::WorkedOutStates()> SqliteLearningRecord::stateWork(bool anew) const
+{
+    // What the opening found out of date is worked out, whatever the file's
+    // header of the states says.
+    return [work = StatesWork{file_, schedule_.targetRecall(), schedule_.days(), clock_(), anew || !statesUpToDate_,
+                              readOnly_}] {
+        const StatesOutcome outcome = workOutStates(work);
+        if (outcome.code != 0)
+            logLine(work.file, QStringLiteral("memory states: SQLite code %1").arg(outcome.code));
+        WorkedOutStates found{outcome.workedOut, outcome.stored, {}};
+        for (auto it = outcome.states.cbegin(); it != outcome.states.cend(); ++it)
+            found.states.append({it.key(), it.value().state.stability, it.value().state.difficulty,
+                                 it.value().reviewedAt, it.value().run, it.value().lapsed});
+        return found;
+    };
 }
 
 LearningRecord::Problem SqliteLearningRecord::checkFile(const QString& file)
@@ -895,6 +1059,8 @@ LearningRecord::Problem SqliteLearningRecord::checkFile(const QString& file)
 qint64 SqliteLearningRecord::startRun(const RunStart& run)
 {
     clearProblem();
+    if (!writable())
+        return -1;
     qint64 id = -1;
     const bool written = inTransaction([&] {
         QSqlQuery insert = query();
@@ -907,18 +1073,25 @@ qint64 SqliteLearningRecord::startRun(const RunStart& run)
         id = insert.lastInsertId().toLongLong();
         return true;
     });
+    if (written && !hasRuns_) {
+        // The record's times begin with its first run.
+        hasRuns_ = true;
+        bounds_ = TimeBounds::forRecord(run.startedAt, clock_());
+    }
     return written ? id : -1;
 }
 
 bool SqliteLearningRecord::recordAnswer(qint64 run, const CheckedAnswer& answer)
 {
     clearProblem();
+    if (!writable())
+        return false;
     if (!isOpen()) {
         fail(Problem::CannotSave, QStringLiteral("the record is not open"),
              QStringLiteral("End the program and start it anew."));
         return false;
     }
-    return inTransaction([&] {
+    const bool written = inTransaction([&] {
         Statements& s = *statements_;
         const QString kind = kindName(answer.item.kind);
         const int wrong = answer.right ? 0 : 1;
@@ -938,14 +1111,30 @@ bool SqliteLearningRecord::recordAnswer(qint64 run, const CheckedAnswer& answer)
         s.markItem.bindValue(2, answer.item.person);
         s.markItem.bindValue(3, run);
         s.markItem.bindValue(4, wrong);
-        return exec(s.insertAnswer) && exec(s.countAnswer) && exec(s.markItem)
-               && updateMemory(run, s.insertAnswer.lastInsertId().toLongLong(), answer);
+        if (!exec(s.insertAnswer) || !exec(s.countAnswer) || !exec(s.markItem))
+            return false;
+        // The answer is what the record is; its memory state is derived. A
+        // state the file will not take is dropped and worked out anew later,
+        // and the answer is written all the same.
+        if (!exec(QStringLiteral("SAVEPOINT states")))
+            return false;
+        if (updateMemory(run, s.insertAnswer.lastInsertId().toLongLong(), answer))
+            return exec(QStringLiteral("RELEASE states"));
+        if (problem_ != Problem::Refused)
+            return false;
+        clearProblem();
+        return exec(QStringLiteral("ROLLBACK TO states")) && exec(QStringLiteral("RELEASE states")) && dropStates();
     });
+    if (written)
+        latestAnswerAt_ = answer.answeredAt;
+    return written;
 }
 
 bool SqliteLearningRecord::finishRun(qint64 run, qint64 endedAt)
 {
     clearProblem();
+    if (!writable())
+        return false;
     return inTransaction([&] {
         QSqlQuery update = query();
         update.prepare(QStringLiteral("UPDATE runs SET ended_at = ? WHERE id = ?"));
@@ -1013,19 +1202,38 @@ QList<RecordedRun> SqliteLearningRecord::runs()
         "coalesce(due, 0), coalesce(recalled, 0) FROM runs LEFT JOIN run_reviews ON run_id = id ORDER BY id"));
     if (!exec(select))
         return all;
+    // A time that is no time, or is missing, at the end of a run: none.
+    const auto optionalTime = [this](const QVariant& value) -> std::optional<qint64> {
+        return value.isNull() ? std::optional<qint64>(-1) : checkedTime(value, bounds_);
+    };
     while (select.next()) {
-        RecordedRun run;
-        run.id = select.value(0).toLongLong();
-        run.exercise = select.value(1).toString();
-        run.variant = select.value(2).toString();
-        run.startedAt = select.value(3).toLongLong();
-        run.endedAt = select.value(4).isNull() ? -1 : select.value(4).toLongLong();
-        run.lastAnswerAt = select.value(5).isNull() ? -1 : select.value(5).toLongLong();
-        run.answers = select.value(6).toInt();
-        run.firstAttemptRight = select.value(7).toInt();
-        run.misses = select.value(8).toInt();
-        run.dueAsked = select.value(9).toInt();
-        run.dueRecalled = select.value(10).toInt();
+        const std::optional<qint64> id = checkedId(select.value(0));
+        const QVariant exercise = select.value(1);
+        const QVariant variant = select.value(2);
+        const std::optional<qint64> startedAt = checkedTime(select.value(3), bounds_);
+        const std::optional<qint64> endedAt = optionalTime(select.value(4));
+        const std::optional<qint64> lastAnswerAt = optionalTime(select.value(5));
+        const std::optional<int> answers = checkedCount(select.value(6), mostAnswersInARun);
+        if (!id || exercise.typeId() != QMetaType::QString || !isExercise(exercise.toString())
+            || variant.typeId() != QMetaType::QString || !isVariant(variant.toString()) || !startedAt || !endedAt
+            || !lastAnswerAt || !answers)
+            continue;
+        const std::optional<int> right = checkedCount(select.value(7), *answers);
+        const std::optional<int> misses = checkedCount(select.value(8), *answers);
+        if (!right || !misses)
+            continue;
+        RecordedRun run{*id, exercise.toString(), variant.toString(), *startedAt, *endedAt, *lastAnswerAt, *answers,
+                        *right, *misses};
+        // The counts of due items are derived: when they cannot be right,
+        // they are not shown, and worked out anew.
+        const std::optional<int> due = checkedCount(select.value(9), *answers);
+        const std::optional<int> recalled = due ? checkedCount(select.value(10), *due) : std::nullopt;
+        if (due && recalled) {
+            run.dueAsked = *due;
+            run.dueRecalled = *recalled;
+        } else {
+            statesDamaged_ = true;
+        }
         all.append(run);
     }
     if (!readToTheEnd(select))
@@ -1047,14 +1255,23 @@ QList<StoredMemory> SqliteLearningRecord::memories()
         return all;
     }
     while (select.next()) {
-        StoredMemory memory;
-        memory.item = {kindOf(select.value(0).toString()), select.value(1).toInt(), select.value(2).toInt()};
-        memory.stability = select.value(3).toDouble();
-        memory.difficulty = select.value(4).toDouble();
-        memory.reviewedAt = select.value(5).toLongLong();
-        memory.run = select.value(6).toLongLong();
-        memory.lapsed = select.value(7).toInt() != 0;
-        all.append(memory);
+        // Kinds a newer version may add are not damage.
+        const std::optional<ItemKind> kind = checkedKind(select.value(0));
+        if (!kind && select.value(0).typeId() == QMetaType::QString)
+            continue;
+        const std::optional<int> index = checkedIndex(select.value(1));
+        const std::optional<int> person = checkedIndex(select.value(2));
+        const std::optional<double> stability = storedReal(select.value(3));
+        const std::optional<double> difficulty = storedReal(select.value(4));
+        const std::optional<qint64> reviewedAt = checkedTime(select.value(5), bounds_);
+        const std::optional<qint64> run = checkedId(select.value(6));
+        const std::optional<bool> lapsed = checkedFlag(select.value(7));
+        if (!kind || !index || !person || !stability || !difficulty || !reviewedAt || !run || !lapsed
+            || !isSound({{*stability, *difficulty}, *reviewedAt, *run, *lapsed}, bounds_)) {
+            statesDamaged_ = true;
+            continue;
+        }
+        all.append({{*kind, *index, *person}, *stability, *difficulty, *reviewedAt, *run, *lapsed});
     }
     if (!readToTheEnd(select))
         all.clear();
@@ -1080,9 +1297,14 @@ QList<MissedItem> SqliteLearningRecord::missedMost(int limit)
     select.addBindValue(limit);
     if (!exec(select))
         return missed;
-    while (select.next())
-        missed.append({{kindOf(select.value(0).toString()), select.value(1).toInt(), select.value(2).toInt()},
-                       select.value(3).toInt()});
+    while (select.next()) {
+        const std::optional<ItemKind> kind = checkedKind(select.value(0));
+        const std::optional<int> index = checkedIndex(select.value(1));
+        const std::optional<int> person = checkedIndex(select.value(2));
+        const std::optional<int> count = checkedCount(select.value(3), std::numeric_limits<int>::max());
+        if (kind && index && person && count)
+            missed.append({{*kind, *index, *person}, *count});
+    }
     if (!readToTheEnd(select))
         missed.clear();
     return missed;
@@ -1103,13 +1325,22 @@ bool SqliteLearningRecord::forget()
         }
     }
     close();
+    struct stat status {};
+    const bool linked = ::lstat(QFile::encodeName(file_).constData(), &status) == 0 && status.st_nlink > 1;
     bool removed = true;
     for (const QString& name : names) {
         if (QFileInfo::exists(name) && !QFile::remove(name))
             removed = false;
     }
-    if (!removed)
+    if (!removed) {
         fail(Problem::CannotSave, QStringLiteral("the file %1 cannot be deleted").arg(file_), writableRemedy());
+    } else if (linked) {
+        // Deleting a name deletes the data only with its last name.
+        problemText_ = QStringLiteral("the file %1 had another name on the disk (a hard link), which still holds all "
+                                      "the progress it recorded")
+                           .arg(file_);
+        problemRemedy_ = QStringLiteral("Delete that file too if you want it forgotten.");
+    }
     return removed;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "progress/learningrecord.h"
+#include "progress/recordvalues.h"
 #include "progress/reviewschedule.h"
 
 #include <QSqlQuery>
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace brelo {
 
@@ -17,11 +20,24 @@ namespace brelo {
 // user alone (0700) and so are the file and its -wal and -shm companions
 // (0600): made so, or tightened when found open to others. None of the
 // three files may be a symbolic link.
+//
+// Versions: PRAGMA user_version holds the record version of the file, that
+// of the newest program that made or migrated its schema; PRAGMA
+// application_id holds applicationTag plus the oldest record version that
+// may write the file (a file without the tag, as older programs made them:
+// its own version). A file of an older version is migrated step by step; a
+// newer one that this version may write is used as it is, never migrated
+// or changed in its schema; a newer one that it may not write is left
+// alone altogether.
 class SqliteLearningRecord final : public LearningRecord {
 public:
-    // The version of the schema this code writes. A file of an older version
-    // is migrated step by step; a newer one is set aside.
+    // The record version this code writes, and the oldest version that may
+    // write a file of it.
     static constexpr int schemaVersion = 2;
+    static constexpr int oldestWriter = 2;
+    // "BRL" in the application id's three high bytes: a record of this
+    // program; the low byte is the oldest record version that may write it.
+    static constexpr int applicationTag = 0x42524C00;
 
     explicit SqliteLearningRecord(QString file);
     ~SqliteLearningRecord() override;
@@ -32,6 +48,10 @@ public:
     Opened startAfresh() override;
     bool fileReplaced() const override;
     std::function<Problem()> fileCheck() const override;
+    std::function<WorkedOutStates()> stateWork(bool anew) const override;
+    bool statesUpToDate() const override { return statesUpToDate_; }
+    bool statesDamaged() override { return std::exchange(statesDamaged_, false); }
+    std::optional<qint64> latestAnswerAt() const override { return latestAnswerAt_; }
     qint64 startRun(const RunStart& run) override;
     bool recordAnswer(qint64 run, const CheckedAnswer& answer) override;
     bool finishRun(qint64 run, qint64 endedAt) override;
@@ -39,6 +59,7 @@ public:
     int dueCount(ItemKind kind, const ItemRange& offered) override;
     QList<StoredMemory> memories() override;
     void setTargetRecall(double target) override;
+    void setClock(std::function<qint64()> clock) override { clock_ = std::move(clock); }
     QList<RecordedRun> runs() override;
     QList<MissedItem> missedMost(int limit) override;
     bool forget() override;
@@ -75,12 +96,30 @@ public:
 private:
     struct Statements;
     struct Schema;
-    enum class Judgement { Current, New, Older, Foreign, Newer };
+    enum class Judgement {
+        Current,
+        New,
+        Older,
+        Foreign,
+        Newer,         // this version may not write it
+        NewerWritable, // this version may write it as it is
+    };
 
     // The record's folder and file exist, are the user's alone and are no
     // links; the file is made when it is missing.
     bool preparePlace();
     bool connect();
+    // When the file cannot be written (a full disk, a medium that can only
+    // be read), it is still read, as it is: without its journal's index,
+    // which could not be made. True when it is open so.
+    bool openForReading();
+    // A write to a file open only for reading: it is opened for writing
+    // again first; false, with the problem that kept it from it, when it
+    // still cannot be written.
+    bool writable();
+    // The file's header, as SQLite keeps it in its first 100 bytes: a
+    // header the database cannot use is damage.
+    bool headerIsSound();
     void close();
     // Judges the schema and creates or migrates it. False with the problem
     // set when the file cannot be used.
@@ -89,16 +128,17 @@ private:
     Judgement judge(const Schema& schema) const;
     bool migrate(int from);
     bool prepareStatements();
-    // The cache of the review schedule: worked out from every answer where
-    // it is empty or older, brought up to date where answers were left out
-    // of it.
-    bool prepareMemoryCache();
-    bool rebuildMemoryCache(qint64 lastAnswer);
-    bool foldAnswersAfter(qint64 folded);
+    // What the open file says of itself that every answer needs: whether
+    // its memory states are up to date, the bounds of its times, its latest
+    // answer.
+    bool readFacts();
     // An answer's part of the cache, in the answer's transaction: the
     // item's memory state, the run's count of due items, the last answer
-    // folded.
+    // folded. A stored state that the model cannot take, or a state that
+    // cannot be written, is dropped and the states are to be worked out
+    // anew: the answer itself is written all the same.
     bool updateMemory(qint64 run, qint64 answerId, const CheckedAnswer& answer);
+    bool dropStates();
     void bindMemory(const RecordItem& item, const ItemMemory& memory);
     bool setAside(QString* keptAs);
     bool exec(QSqlQuery& query);
@@ -111,6 +151,12 @@ private:
     void fail(const QSqlError& error, const QString& doing);
     void fail(const QSqlQuery& query);
     void fail(Problem problem, const QString& text, const QString& remedy);
+    // The file of the record (or its folder) that cannot be written.
+    QString unwritableName() const;
+    // Whether the disk of the record's folder has no room left, or can only
+    // be read.
+    bool diskIsFull() const;
+    bool diskIsReadOnly() const;
     // After a query's rows: false, with the problem set, when reading them
     // met an error.
     bool readToTheEnd(const QSqlQuery& query);
@@ -122,7 +168,17 @@ private:
     QString connection_;
     std::unique_ptr<Statements> statements_;
     ReviewSchedule schedule_; // the rules of the cache and the target recall
+    std::function<qint64()> clock_;
     FileIdentity identity_; // of the file open now
+    TimeBounds bounds_;
+    bool hasRuns_ = false;
+    std::optional<qint64> latestAnswerAt_;
+    bool statesUpToDate_ = false;
+    bool statesDamaged_ = false;
+    bool readOnly_ = false;
+    // Why the file open for reading could not be written.
+    QString writeProblemText_;
+    QString writeProblemRemedy_;
     mutable QString lastLogged_;
     Problem problem_ = Problem::None;
     QString problemText_;

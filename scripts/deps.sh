@@ -35,3 +35,6 @@ BRELO_DISPLAY_PACKAGES=(xvfb fluxbox x11-utils x11-xserver-utils weston qt6-wayl
 # measures what the install check recorded; the synthesizer's own command
 # says the texts the tests compare the program's sound with.
 BRELO_SOUND_PACKAGES=(pulseaudio pulseaudio-utils sox espeak-ng)
+# The fuzz target of the learning record: clang with its libFuzzer and
+# sanitizer runtimes.
+BRELO_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -1,6 +1,6 @@
 #include "speech/speechchoices.h"
 
-#include <QSettings>
+#include "kit/settingsfile.h"
 
 namespace brelo {
 
@@ -20,7 +20,7 @@ SpeechChoices::SpeechChoices(QString settingsFile, QObject* parent)
 bool SpeechChoices::read(const QString& key, int& cache) const
 {
     if (cache < 0)
-        cache = !settingsFile_.isEmpty() && QSettings(settingsFile_, QSettings::IniFormat).value(key).toBool();
+        cache = !settingsFile_.isEmpty() && readSetting(settingsFile_, key).toBool();
     return cache == 1;
 }
 
@@ -31,9 +31,8 @@ void SpeechChoices::write(const QString& key, int& cache, bool on)
     cache = on ? 1 : 0;
     if (!settingsFile_.isEmpty()) {
         // A choice that cannot be written still holds for this run.
-        QSettings settings(settingsFile_, QSettings::IniFormat);
-        settings.setValue(key, on);
-        settings.sync();
+        if (const QString why = writeSetting(settingsFile_, key, on); !why.isEmpty())
+            Q_EMIT problem(settingsProblemText(why));
     }
     Q_EMIT changed();
 }

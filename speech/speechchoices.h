@@ -7,7 +7,8 @@ namespace brelo {
 
 // The learner's choices about speech, "&Speak answers" and "Slo&w speech",
 // remembered in the settings file. Both are off on a new installation.
-// Reading them writes nothing; with no settings file they last for the run.
+// Reading them writes nothing; with no settings file, or one that cannot be
+// written, they last for the run.
 class SpeechChoices : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +22,8 @@ public:
 Q_SIGNALS:
     // One of the choices changed (in any window).
     void changed();
+    // A choice cannot be kept for the next time: what the learner is told.
+    void problem(const QString& text);
 
 private:
     bool read(const QString& key, int& cache) const;

@@ -22,8 +22,11 @@ struct Learner {
         : run(seed, RecordPlace::inFolder(folder))
         , now(start)
     {
-        if (clock == Clock::Own)
+        if (clock == Clock::Own) {
             records().setClock([this] { return now; });
+            // The learner's days may lie before the day the program was built.
+            records().setBuiltAt(start - 365 * 24 * 3600 * 1000LL);
+        }
         run.toChooser();
     }
 

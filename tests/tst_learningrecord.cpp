@@ -7,9 +7,11 @@
 // folder; the other copies are real processes.
 
 #include "app/lessontables.h"
+#include "progress/progresshistory.h"
 #include "progress/recordkeeper.h"
 #include "progress/sqlitelearningrecord.h"
 #include "recordsupport.h"
+#include "speech/speechchoices.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -26,11 +28,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace brelo;
 using test::runSql;
@@ -73,13 +79,14 @@ void writeFile(const QString& file, const QByteArray& bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-// A keeper whose record is the SQLite record itself (no module), turned on.
+// A keeper whose record is the SQLite record itself (no module), turned on,
+// with the tests' clock unless it is given one.
 struct Keeper {
-    explicit Keeper(const QString& folder)
-        : Keeper(RecordPlace::inFolder(folder))
+    explicit Keeper(const QString& folder, std::function<qint64()> clock = {}, qint64 builtAt = 0)
+        : Keeper(RecordPlace::inFolder(folder), std::move(clock), builtAt)
     {
     }
-    explicit Keeper(const RecordPlace& place)
+    explicit Keeper(const RecordPlace& place, std::function<qint64()> clock = {}, qint64 builtAt = 0)
         : keeper(place, [this](const QString& file, QString*) {
             auto made = std::make_unique<SqliteLearningRecord>(file);
             record = made.get();
@@ -87,7 +94,9 @@ struct Keeper {
         }, lessonTables())
         , problems(&keeper, &RecordKeeper::problem)
     {
-        keeper.setClock([] { return ++clockTick; });
+        keeper.setClock(clock ? std::move(clock) : [] { return ++clockTick; });
+        // The tests' clock may read earlier than the day the program was built.
+        keeper.setBuiltAt(builtAt > 0 ? builtAt : clockTick - 365 * ReviewSchedule::dayMs);
         keeper.setRemembering(true);
     }
     QStringList told() const
@@ -149,6 +158,19 @@ private Q_SLOTS:
     void forgetInAnotherCopy();
     void relativeFoldersAreIgnored_data();
     void relativeFoldersAreIgnored();
+    void valuesOutOfBounds_data();
+    void valuesOutOfBounds();
+    void writeTheFileRefuses();
+    void newerVersions_data();
+    void newerVersions();
+    void versionsTakeTurns();
+    void settingsFileThatIsALink();
+    void forgetWithAHardLink();
+    void clockSetBack();
+    void clockAYearAhead();
+    void troubledDisk_data();
+    void troubledDisk();
+    void leftoverReadOnlyShm();
 };
 
 void TestLearningRecord::recordsARunWithMisses()
@@ -262,7 +284,7 @@ void TestLearningRecord::runsComeInTheOrderRecorded()
     SqliteLearningRecord record(dir.filePath(QStringLiteral("record.sqlite")));
     QVERIFY(record.open().ok);
     const qint64 first = record.startRun({QStringLiteral("1a"), QStringLiteral("standard"), 2'000'000'000'000});
-    const qint64 second = record.startRun({QStringLiteral("2"), QStringLiteral("standard"), 1'000'000'000'000});
+    const qint64 second = record.startRun({QStringLiteral("2"), QStringLiteral("standard"), 1'990'000'000'000});
     const QList<RecordedRun> runs = record.runs();
     QCOMPARE(runs.size(), 2);
     QCOMPARE(runs.at(0).id, first);
@@ -311,7 +333,6 @@ void TestLearningRecord::unreadableFileIsKeptAside_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("garbage") << "garbage";
     QTest::newRow("another program's database") << "other schema";
-    QTest::newRow("a newer version of the record") << "newer";
     QTest::newRow("a record cut short") << "cut short";
 }
 
@@ -333,16 +354,12 @@ void TestLearningRecord::unreadableFileIsKeptAside()
             for (int i = 0; i < 300; ++i)
                 QVERIFY(record.recordAnswer(run, answer(kert1, i % 3 != 0)));
         }
-        if (kind == QLatin1String("newer")) {
-            runSql(file, {QStringLiteral("PRAGMA user_version = %1").arg(SqliteLearningRecord::schemaVersion + 1)});
-        } else {
-            const QByteArray whole = readAll(file);
-            QVERIFY(whole.size() > 8192);
-            // The header and the first pages survive, the rest is lost.
-            QByteArray cut = whole.left(whole.size() / 2);
-            cut.replace(4096, 4096, QByteArray(4096, '\xA5'));
-            writeFile(file, cut);
-        }
+        const QByteArray whole = readAll(file);
+        QVERIFY(whole.size() > 8192);
+        // The header and the first pages survive, the rest is lost.
+        QByteArray cut = whole.left(whole.size() / 2);
+        cut.replace(4096, 4096, QByteArray(4096, '\xA5'));
+        writeFile(file, cut);
     }
     const QByteArray before = readAll(file);
 
@@ -388,6 +405,13 @@ void TestLearningRecord::hostileFiles_data()
     QTest::newRow("a damaged page of the items") << "damaged items" << Outcome::KeptAside;
     QTest::newRow("a damaged page of an index") << "damaged answers_wrong" << Outcome::KeptAside;
     QTest::newRow("an older file beside a newer -wal") << "older beside newer wal" << Outcome::KeptAside;
+    // Bytes of the file's header that the database cannot use: its write
+    // and read versions, the page size, the schema format.
+    QTest::newRow("a header's write version of 3") << "header 18 03" << Outcome::KeptAside;
+    QTest::newRow("a header's read version of 9") << "header 19 09" << Outcome::KeptAside;
+    QTest::newRow("a header's page size of 768") << "header 16 0300" << Outcome::KeptAside;
+    QTest::newRow("a header's schema format of 9") << "header 47 09" << Outcome::KeptAside;
+    QTest::newRow("a mark of the program that its version contradicts") << "mark" << Outcome::KeptAside;
     QTest::newRow("a link to an empty file elsewhere") << "link" << Outcome::Refused;
     QTest::newRow("a name too long for the database") << "too long" << Outcome::Refused;
 }
@@ -461,6 +485,15 @@ void TestLearningRecord::hostileFiles()
         }
         writeFile(file, older);
         writeFile(wal, newerWal);
+    } else if (kind.startsWith(QLatin1String("header "))) {
+        makeRecord(3);
+        QByteArray bytes = readAll(file);
+        const QByteArray patch = QByteArray::fromHex(kind.section(QLatin1Char(' '), 2).toLatin1());
+        bytes.replace(kind.section(QLatin1Char(' '), 1, 1).toInt(), patch.size(), patch);
+        writeFile(file, bytes);
+    } else if (kind == QLatin1String("mark")) {
+        makeRecord(3);
+        runSql(file, {QStringLiteral("PRAGMA application_id = %1").arg(SqliteLearningRecord::applicationTag + 7)});
     } else if (kind == QLatin1String("link")) {
         writeFile(target, QByteArray());
         QVERIFY(QFile::link(target, file));
@@ -777,6 +810,8 @@ void TestLearningRecord::forgetInAnotherCopy()
 {
     QTemporaryDir dir;
     Keeper here(dir.path());
+    // The same clock as the other copy's.
+    here.keeper.setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
     QProcess other;
     other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--second-copy"), dir.path()});
@@ -812,6 +847,382 @@ void TestLearningRecord::forgetInAnotherCopy()
     QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM answers")).toInt(), 1);
     QVERIFY(here.told().isEmpty());
+}
+
+// A record of two runs made by a keeper and closed: 1a with kert missed and
+// tükör right, 2 with eszik right.
+static void makeTwoRuns(const QString& folder)
+{
+    Keeper keeper(folder);
+    const qint64 nouns = keeper.keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
+    keeper.keeper.answerChecked(nouns, kert1, false, false);
+    keeper.keeper.answerChecked(nouns, kert1, true, true);
+    keeper.keeper.answerChecked(nouns, tukor2, true, false);
+    keeper.keeper.runFinished(nouns);
+    const qint64 verbs = keeper.keeper.runStarted(QStringLiteral("2"), QStringLiteral("standard"));
+    keeper.keeper.answerChecked(verbs, eszik, true, false);
+    keeper.keeper.runFinished(verbs);
+    QCOMPARE(keeper.keeper.unwritten(), 0);
+}
+
+// Waits for the work after opening: the memory states known, the check
+// answered.
+static bool settled(RecordKeeper& keeper)
+{
+    keeper.ensureOpen();
+    keeper.reviewCount(ItemKind::Noun);
+    return keeper.statesKnown() && !keeper.checking();
+}
+
+void TestLearningRecord::valuesOutOfBounds_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("runsShown");
+
+    const QString memory = QStringLiteral("UPDATE memories SET %1 WHERE kind = 'noun' AND item = 44");
+    QTest::newRow("a stability of 0") << memory.arg("stability = 0") << 2;
+    QTest::newRow("a negative stability") << memory.arg("stability = -1") << 2;
+    QTest::newRow("a stability that is the text nan") << memory.arg("stability = 'nan'") << 2;
+    QTest::newRow("a stability beyond the model's bounds") << memory.arg("stability = 1e300") << 2;
+    QTest::newRow("a negative difficulty, then a miss") << memory.arg("difficulty = -3") << 2;
+    QTest::newRow("a state reviewed at the largest time") << memory.arg("reviewed_at = 9223372036854775807") << 2;
+    QTest::newRow("a state of run 0") << memory.arg("run = 0") << 2;
+    const QString run = QStringLiteral("UPDATE runs SET %1 WHERE id = 1");
+    QTest::newRow("a negative count of answers") << run.arg("answers = -5") << 1;
+    QTest::newRow("more right at the first attempt than answers") << run.arg("first_attempt_right = answers + 10") << 1;
+    QTest::newRow("a count beyond an int") << run.arg("answers = 4294967296, misses = 4294967290") << 1;
+    QTest::newRow("a count that is a text") << run.arg("misses = 'many'") << 1;
+    QTest::newRow("a start at the largest time") << run.arg("started_at = 9223372036854775807") << 1;
+    QTest::newRow("an end at the smallest time") << run.arg("ended_at = -9223372036854775807") << 1;
+    QTest::newRow("a start before the record's first year")
+        << QStringLiteral("UPDATE runs SET started_at = 946684800000 WHERE id = 2") << 1;
+    QTest::newRow("an exercise the program does not have") << run.arg("exercise = '" + QString(5000, 'x') + "'") << 1;
+    QTest::newRow("an answer at the largest time")
+        << QStringLiteral("UPDATE answers SET answered_at = 9223372036854775807 WHERE id = 1") << 2;
+    QTest::newRow("an answer of a person beyond an int")
+        << QStringLiteral("UPDATE answers SET person = 9223372036854775807 WHERE id = 1") << 2;
+    QTest::newRow("more due items than answers")
+        << QStringLiteral("INSERT OR REPLACE INTO run_reviews (run_id, due, recalled) VALUES (1, 1000000, 5)") << 2;
+    QTest::newRow("more recalled than due")
+        << QStringLiteral("INSERT OR REPLACE INTO run_reviews (run_id, due, recalled) VALUES (1, 1, 2)") << 2;
+}
+
+// Values the program cannot have written, as a flipped bit or another
+// program leaves them: nothing out of range is shown or used, no box is
+// shown, and the answers given next are written; a memory state that fails
+// is worked out anew from the answers.
+void TestLearningRecord::valuesOutOfBounds()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, runsShown);
+    QTemporaryDir dir;
+    makeTwoRuns(dir.path());
+    const QString file = dir.filePath(QStringLiteral("record.sqlite"));
+    runSql(file, {edit});
+    const int answersBefore = test::sqlValue(file, QStringLiteral("SELECT count(*) FROM answers")).toInt();
+
+    Keeper keeper(dir.path());
+    QTRY_VERIFY(settled(keeper.keeper));
+    const QList<RecordedRun> runs = keeper.keeper.runs();
+    QCOMPARE(runs.size(), runsShown);
+    for (const RecordedRun& shown : runs) {
+        QVERIFY(shown.percent() >= 0 && shown.percent() <= 100);
+        QVERIFY(shown.dueAsked <= shown.answers && shown.dueRecalled <= shown.dueAsked);
+        QVERIFY(shown.durationMs() >= 0 && shown.durationMs() < ReviewSchedule::dayMs);
+        QVERIFY(shown.exercise.size() <= 4);
+    }
+    const ProgressHistory history = buildHistory(runs, keeper.keeper.missedMost(10), lessonTables());
+    for (const HistoryRun& row : history.runs)
+        QVERIFY2(!row.dueRecalled.contains(QLatin1Char('-')), qPrintable(row.dueRecalled));
+
+    // The next answers are written, the one to the damaged item included.
+    const qint64 next = keeper.keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
+    keeper.keeper.answerChecked(next, kert1, false, false);
+    keeper.keeper.answerChecked(next, kert1, true, true);
+    QCOMPARE(keeper.keeper.unwritten(), 0);
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM answers")).toInt(), answersBefore + 2);
+    QTRY_VERIFY(settled(keeper.keeper));
+    QVERIFY(keeper.keeper.reviewItems(ItemKind::Noun).contains(kert1));
+    // Every state in the file is one the model can take.
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM memories WHERE typeof(stability) != 'real' OR "
+                                                 "stability NOT BETWEEN 0.001 AND 36500 OR typeof(difficulty) != "
+                                                 "'real' OR difficulty NOT BETWEEN 1 AND 10 OR run < 1 OR "
+                                                 "reviewed_at > 253402300799999"))
+                 .toInt(),
+             0);
+    QVERIFY2(keeper.told().isEmpty(), qPrintable(keeper.told().join(QLatin1Char('\n'))));
+}
+
+// A write the file refuses for what it holds (here its run was deleted by
+// another program, so the answer's reference fails) is written anew into
+// a run of its own, and never holds up the answers behind it.
+void TestLearningRecord::writeTheFileRefuses()
+{
+    QTemporaryDir dir;
+    Keeper keeper(dir.path());
+    const qint64 run = keeper.keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
+    keeper.keeper.answerChecked(run, kert1, false, false);
+    const QString file = dir.filePath(QStringLiteral("record.sqlite"));
+    runSql(file, {QStringLiteral("DELETE FROM answers"), QStringLiteral("DELETE FROM runs")});
+    keeper.keeper.answerChecked(run, kert1, true, true);
+    keeper.keeper.answerChecked(run, tukor2, false, false);
+    keeper.keeper.runFinished(run);
+    QCOMPARE(keeper.keeper.unwritten(), 0);
+    const QList<RecordedRun> runs = keeper.keeper.runs();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs.at(0).answers, 2);
+    QVERIFY(runs.at(0).finished());
+    QVERIFY(keeper.told().isEmpty());
+}
+
+// What the next record version adds, as a migration that only adds what
+// older versions ignore: a table of its own, and a column at the end of
+// one of the program's tables.
+static QStringList nextVersion(int oldestWriter, qint64 applicationId = -1)
+{
+    return {QStringLiteral("CREATE TABLE mistakes (answer_id INTEGER PRIMARY KEY REFERENCES answers(id), "
+                           "written TEXT NOT NULL, rule TEXT)"),
+            QStringLiteral("ALTER TABLE runs ADD COLUMN rule TEXT"),
+            QStringLiteral("PRAGMA user_version = %1").arg(SqliteLearningRecord::schemaVersion + 1),
+            QStringLiteral("PRAGMA application_id = %1")
+                .arg(applicationId >= 0 ? applicationId : SqliteLearningRecord::applicationTag + oldestWriter)};
+}
+
+void TestLearningRecord::newerVersions_data()
+{
+    QTest::addColumn<QStringList>("edit");
+    QTest::addColumn<bool>("writable");
+    const int mine = SqliteLearningRecord::schemaVersion;
+    QTest::newRow("one that this version may write") << nextVersion(mine) << true;
+    QTest::newRow("one that only newer versions may write") << nextVersion(mine + 1) << false;
+    QTest::newRow("one without the program's mark") << nextVersion(0, 0) << false;
+    QTest::newRow("one that changed a table of this version")
+        << QStringList{QStringLiteral("CREATE TABLE answers_new (id INTEGER PRIMARY KEY)"),
+                       QStringLiteral("DROP TABLE answers"), QStringLiteral("ALTER TABLE answers_new RENAME TO answers"),
+                       QStringLiteral("PRAGMA user_version = %1").arg(mine + 1),
+                       QStringLiteral("PRAGMA application_id = %1").arg(SqliteLearningRecord::applicationTag + mine)}
+        << false;
+}
+
+// A record of a newer version is never set aside, migrated or changed: one
+// that this version may write is used as it is; one that it may not is left
+// alone, with one box in plain words, nothing recorded and no Forget, until
+// the program is updated.
+void TestLearningRecord::newerVersions()
+{
+    QFETCH(QStringList, edit);
+    QFETCH(bool, writable);
+    QTemporaryDir dir;
+    makeTwoRuns(dir.path());
+    const QString file = dir.filePath(QStringLiteral("record.sqlite"));
+    runSql(file, edit);
+    const QByteArray before = readAll(file);
+    const QString version = test::sqlValue(file, QStringLiteral("PRAGMA user_version"));
+    const QString mark = test::sqlValue(file, QStringLiteral("PRAGMA application_id"));
+
+    Keeper keeper(dir.path());
+    const qint64 run = keeper.keeper.runStarted(QStringLiteral("2"), QStringLiteral("standard"));
+    keeper.keeper.answerChecked(run, eszik, false, false);
+    keeper.keeper.runFinished(run);
+    QVERIFY(QDir(dir.path()).entryList({QStringLiteral("*unreadable*")}).isEmpty());
+    QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA user_version")), version);
+    QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA application_id")), mark);
+    if (writable) {
+        QTRY_VERIFY(settled(keeper.keeper));
+        QVERIFY(keeper.told().isEmpty());
+        QCOMPARE(keeper.keeper.runs().size(), 3);
+        QCOMPARE(keeper.keeper.dueItems(ItemKind::Verb), QList<RecordItem>{eszik});
+        QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM mistakes")), QStringLiteral("0"));
+        return;
+    }
+    QCOMPARE(keeper.told(), QStringList{RecordKeeper::newerText(file)});
+    QVERIFY(!keeper.keeper.isOpen());
+    QVERIFY(keeper.keeper.newerRecord());
+    QCOMPARE(run, 0);
+    QCOMPARE(keeper.keeper.unwritten(), 0);
+    QVERIFY(!keeper.keeper.forget());
+    QCOMPARE(readAll(file), before);
+    QCOMPARE(keeper.told().size(), 1);
+    // Updated, the program opens it again: here its record is made this
+    // version's once more.
+    runSql(file, {QStringLiteral("PRAGMA user_version = %1").arg(SqliteLearningRecord::schemaVersion),
+                  QStringLiteral("PRAGMA application_id = %1")
+                      .arg(SqliteLearningRecord::applicationTag + SqliteLearningRecord::oldestWriter)});
+    if (edit.size() == 5)
+        return; // its answers table is another program's
+    runSql(file, {QStringLiteral("DROP TABLE mistakes"), QStringLiteral("ALTER TABLE runs DROP COLUMN rule")});
+    Keeper updated(dir.path());
+    QVERIFY(updated.keeper.ensureOpen());
+    QCOMPARE(updated.keeper.runs().size(), 2);
+    QVERIFY(updated.told().isEmpty());
+}
+
+// This version and the next take turns on one record: the next one
+// migrates it and records a run with its journal of mistakes; this one
+// records a run into it as it is; the next one finds all three runs, and
+// its journal intact.
+void TestLearningRecord::versionsTakeTurns()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("record.sqlite"));
+    {
+        Keeper first(dir.path());
+        const qint64 run = first.keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
+        first.keeper.answerChecked(run, kert1, false, false);
+        first.keeper.runFinished(run);
+    }
+    QStringList next = nextVersion(SqliteLearningRecord::oldestWriter);
+    next << QStringLiteral("INSERT INTO runs (exercise, variant, started_at, answers, misses, rule) VALUES "
+                           "('1b', 'standard', %1, 1, 1, 'vowel harmony')")
+                .arg(clockTick)
+         << QStringLiteral("INSERT INTO answers (run_id, kind, item, person, right, after_miss, answered_at) VALUES "
+                           "(2, 'noun', 46, 2, 0, 0, %1)")
+                .arg(clockTick + 1)
+         << QStringLiteral("INSERT INTO mistakes (answer_id, written, rule) VALUES (last_insert_rowid(), 'tükörod', "
+                           "'Vowel harmony')");
+    runSql(file, next);
+    {
+        Keeper second(dir.path());
+        const qint64 run = second.keeper.runStarted(QStringLiteral("2"), QStringLiteral("standard"));
+        second.keeper.answerChecked(run, eszik, false, false);
+        second.keeper.runFinished(run);
+        QCOMPARE(second.keeper.unwritten(), 0);
+        QCOMPARE(second.keeper.runs().size(), 3);
+        QTRY_VERIFY(settled(second.keeper));
+        QVERIFY(second.told().isEmpty());
+    }
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT group_concat(exercise, ' ') FROM runs")),
+             QStringLiteral("1a 1b 2"));
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT written FROM mistakes")), QStringLiteral("tükörod"));
+    QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA user_version")).toInt(),
+             SqliteLearningRecord::schemaVersion + 1);
+    QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
+// The settings file is never written through a symbolic link: the file it
+// points to keeps its text, and the learner is told once.
+void TestLearningRecord::settingsFileThatIsALink()
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("notes"));
+    writeFile(target, "my notes\n");
+    const QString settings = dir.filePath(QStringLiteral("settings.conf"));
+    QVERIFY(QFile::link(target, settings));
+    Keeper keeper(dir.path());
+    keeper.keeper.setTargetRecall(95);
+    SpeechChoices speech(settings);
+    QSignalSpy speechProblems(&speech, &SpeechChoices::problem);
+    speech.setSpeakAnswers(true);
+    QCOMPARE(readAll(target), QByteArray("my notes\n"));
+    QVERIFY(QFileInfo(settings).isSymLink());
+    QCOMPARE(keeper.told().size(), 1);
+    QVERIFY2(keeper.told().at(0).startsWith(QStringLiteral("Your choice cannot be kept for the next time: the settings "
+                                                           "file %1 is a symbolic link to %2")
+                                                .arg(settings, target)),
+             qPrintable(keeper.told().at(0)));
+    QCOMPARE(speechProblems.size(), 0);
+    // The choices hold while the program runs.
+    QVERIFY(keeper.keeper.remembering());
+    QCOMPARE(keeper.keeper.targetRecallPercent(), 95);
+    QVERIFY(speech.speakAnswers());
+}
+
+// Forget deletes the record's name; where the file has another name too (a
+// hard link), the learner is told that it still holds the progress.
+void TestLearningRecord::forgetWithAHardLink()
+{
+    QTemporaryDir dir;
+    makeTwoRuns(dir.path());
+    const QString file = dir.filePath(QStringLiteral("record.sqlite"));
+    const QString other = dir.filePath(QStringLiteral("copy.sqlite"));
+    QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
+    Keeper keeper(dir.path());
+    QVERIFY(keeper.keeper.forget());
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(keeper.told().size(), 1);
+    QVERIFY2(keeper.told().at(0).startsWith(QStringLiteral("Your progress has been forgotten under this name, but the "
+                                                           "file %1 had another name on the disk (a hard link)")
+                                                .arg(file)),
+             qPrintable(keeper.told().at(0)));
+    QCOMPARE(test::sqlValue(other, QStringLiteral("SELECT count(*) FROM runs")), QStringLiteral("2"));
+    // Without another name nothing more is said.
+    QVERIFY(QFile::remove(other));
+    keeper.keeper.answerChecked(keeper.keeper.runStarted(QStringLiteral("2"), QStringLiteral("standard")), eszik,
+                                false, false);
+    QVERIFY(keeper.keeper.forget());
+    QCOMPARE(keeper.told().size(), 1);
+}
+
+// The record's time never runs backwards, and a clock earlier than the day
+// the program was built is told once: the answers are dated after the
+// latest one stored (in an empty record at that day) and move on as the
+// clock does.
+void TestLearningRecord::clockSetBack()
+{
+    QTemporaryDir dir;
+    const qint64 builtAt = 1'780'000'000'000;
+    qint64 now = builtAt + 30 * ReviewSchedule::dayMs;
+    Keeper keeper(dir.path(), [&now] { return now; }, builtAt);
+    const qint64 run = keeper.keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
+    keeper.keeper.answerChecked(run, kert1, true, false);
+    const qint64 latest = now;
+    // Set back a week: dated at the latest answer, then on with the clock.
+    now -= 7 * ReviewSchedule::dayMs;
+    keeper.keeper.answerChecked(run, tukor2, true, false);
+    now += 5000;
+    keeper.keeper.answerChecked(run, eszik, true, false);
+    QVERIFY(keeper.told().isEmpty());
+    // Set to a day before the program was made: told once.
+    now = 946'684'800'000; // 1 January 2000
+    keeper.keeper.answerChecked(run, kert3, true, false);
+    keeper.keeper.answerChecked(run, sentence12, true, false);
+    QCOMPARE(keeper.told(), QStringList{RecordKeeper::wrongClockText(now, builtAt)});
+    const QString times = test::sqlValue(dir.filePath(QStringLiteral("record.sqlite")),
+                                         QStringLiteral("SELECT group_concat(answered_at - %1, ' ') FROM answers").arg(latest));
+    QCOMPARE(times, QStringLiteral("0 0 5000 5000 5000"));
+
+    // An empty record under a wrong clock is dated at the day the program
+    // was built.
+    QTemporaryDir empty;
+    Keeper fresh(empty.path(), [] { return 946'684'800'000; }, builtAt);
+    fresh.keeper.answerChecked(fresh.keeper.runStarted(QStringLiteral("2"), QStringLiteral("standard")), eszik, false,
+                               false);
+    QCOMPARE(test::sqlValue(empty.filePath(QStringLiteral("record.sqlite")),
+                            QStringLiteral("SELECT answered_at FROM answers"))
+                 .toLongLong(),
+             builtAt);
+}
+
+// A run with the clock a year ahead, then the right clock again: the record
+// holds answers dated after the clock, which the learner is told once, and
+// for the schedule they count as given now, so that the run's misses are
+// due at once and its right answers fall due from now on.
+void TestLearningRecord::clockAYearAhead()
+{
+    QTemporaryDir dir;
+    qint64 now = 1'790'000'000'000;
+    const qint64 builtAt = now - ReviewSchedule::dayMs;
+    {
+        Keeper ahead(dir.path(), [&now] { return now + 365 * ReviewSchedule::dayMs; }, builtAt);
+        const qint64 run = ahead.keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
+        for (int noun : {1, 2, 3, 4, 5, 6}) {
+            now += 5000;
+            ahead.keeper.answerChecked(run, {ItemKind::Noun, noun, 1}, noun > 3, false);
+        }
+        ahead.keeper.runFinished(run);
+    }
+    Keeper keeper(dir.path(), [&now] { return now; }, builtAt);
+    QTRY_VERIFY(settled(keeper.keeper));
+    QCOMPARE(keeper.told().size(), 1);
+    QVERIFY2(keeper.told().at(0).startsWith(QStringLiteral("The record of your progress holds answers dated after the "
+                                                           "computer's clock")),
+             qPrintable(keeper.told().at(0)));
+    QCOMPARE(keeper.keeper.reviewItems(ItemKind::Noun),
+             (QList<RecordItem>{{ItemKind::Noun, 1, 1}, {ItemKind::Noun, 2, 1}, {ItemKind::Noun, 3, 1}}));
+    // Two days on the right answers (2.3 days of stability) are due too.
+    now += 2 * ReviewSchedule::dayMs;
+    QCOMPARE(keeper.keeper.reviewCount(ItemKind::Noun), 6);
 }
 
 void TestLearningRecord::relativeFoldersAreIgnored_data()
@@ -854,6 +1265,75 @@ void TestLearningRecord::relativeFoldersAreIgnored()
     recordBase.replace(QStringLiteral("HOME"), home.path());
     QCOMPARE(place.settingsFile, settingsBase + app + QStringLiteral("/settings.conf"));
     QCOMPARE(place.recordFile, recordBase + app + QStringLiteral("/record.sqlite"));
+}
+
+void TestLearningRecord::troubledDisk_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a full disk") << "full" << "Your progress cannot be saved now: the disk is full.";
+    QTest::newRow("a disk that can only be read")
+        << "read-only" << "Your progress cannot be saved now: the disk that holds the file";
+}
+
+// A record on a disk that fills up, or that can only be read for a while
+// (a small file system of the test's own, in a mount namespace of its own):
+// what is stored is still read (the counts, review, the history), the
+// answers given meanwhile wait and are written once the disk takes them
+// again, and the learner is told once, in plain words.
+void TestLearningRecord::troubledDisk()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    const QStringList namespaces = ::geteuid() == 0
+        ? QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")}
+        : QStringList{QStringLiteral("--mount"), QStringLiteral("--map-root-user")};
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("unshare"), namespaces + QStringList{QCoreApplication::applicationFilePath(),
+                                                                     QStringLiteral("--troubled-disk"), kind, dir.path()});
+    QVERIFY(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    if (child.exitCode() == 3)
+        QSKIP(qPrintable(QStringLiteral("no file system of the test's own can be mounted here: ") + output));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("told: ") + told), qPrintable(output));
+}
+
+// A leftover -shm that cannot be written (left by a moment when the record
+// itself could only be read) keeps the record from being written: the box
+// names it, and the record is still read. As root every file can be
+// written, so the test runs as the user nobody then, in /var/tmp.
+void TestLearningRecord::leftoverReadOnlyShm()
+{
+    // Where nobody can reach it too (the temporary folder may be root's
+    // alone).
+    QTemporaryDir dir(::geteuid() == 0 ? QStringLiteral("/var/tmp/tst_learningrecord-XXXXXX") : QString());
+    QVERIFY(dir.isValid());
+    QString folder = dir.path();
+    QStringList command{QCoreApplication::applicationFilePath(), QStringLiteral("--leftover-shm")};
+    if (::geteuid() == 0) {
+        folder = dir.filePath(QStringLiteral("nobody"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0711) == 0);
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+        command.prepend(QStringLiteral("--clear-groups"));
+        command.prepend(QStringLiteral("--regid=65534"));
+        command.prepend(QStringLiteral("--reuid=65534"));
+        command.prepend(QStringLiteral("setpriv"));
+    }
+    command.append(folder);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(command.takeFirst(), command);
+    QVERIFY(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("told: Your progress cannot be saved now: the program may not write to "
+                                            "the file %1/record.sqlite-shm")
+                                 .arg(folder)),
+             qPrintable(output));
 }
 
 // --write-answers FILE N: a second writer for twoWritersAtOnce, as another
@@ -933,6 +1413,133 @@ static int secondCopy(const QString& folder)
     return 0;
 }
 
+// What a child of the tests found wrong, on the standard output; its exit
+// code says whether anything was.
+struct ChildChecks {
+    QStringList failures;
+    void check(bool ok, const QString& what)
+    {
+        if (!ok)
+            failures.append(what);
+    }
+    int report(const QStringList& told) const
+    {
+        for (const QString& text : told)
+            std::printf("told: %s\n", qPrintable(text));
+        for (const QString& failure : failures)
+            std::printf("FAILED: %s\n", qPrintable(failure));
+        std::fflush(stdout);
+        return failures.isEmpty() ? 0 : 1;
+    }
+};
+
+// A keeper of the record in FOLDER that records one run: kert missed, then
+// right.
+static void recordOneRun(const QString& folder)
+{
+    Keeper keeper(folder);
+    const qint64 run = keeper.keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
+    keeper.keeper.answerChecked(run, kert1, false, false);
+    keeper.keeper.answerChecked(run, kert1, true, true);
+    keeper.keeper.runFinished(run);
+}
+
+// Runs the events until the keeper's work after opening is done.
+static void settle(RecordKeeper& keeper)
+{
+    for (int i = 0; i < 500 && !settled(keeper); ++i)
+        QTest::qWait(10);
+}
+
+// --troubled-disk KIND FOLDER: for troubledDisk, in a mount namespace of
+// its own: a small file system mounted on FOLDER, a record made there,
+// then the disk filled ("full") or made read-only ("read-only"), the record
+// used, and the disk given back.
+static int troubledDiskChild(const QString& kind, const QString& folder)
+{
+    const QByteArray where = QFile::encodeName(folder);
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=2m") != 0) {
+        std::printf("mount: %s\n", std::strerror(errno));
+        return 3;
+    }
+    ChildChecks checks;
+    recordOneRun(folder);
+    const QString filler = folder + QStringLiteral("/filler");
+    if (kind == QLatin1String("full")) {
+        QFile fill(filler);
+        fill.open(QIODevice::WriteOnly);
+        const QByteArray block(4096, 'f');
+        while (fill.write(block) == block.size() && fill.flush()) {
+        }
+    } else if (::mount(nullptr, where.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+        std::printf("remount: %s\n", std::strerror(errno));
+        return 1;
+    }
+    QStringList told;
+    {
+        Keeper keeper(folder);
+        checks.check(keeper.keeper.ensureOpen(), QStringLiteral("the record is not open"));
+        settle(keeper.keeper);
+        checks.check(keeper.keeper.dueCount(ItemKind::Noun) == 1, QStringLiteral("the due count"));
+        checks.check(keeper.keeper.reviewCount(ItemKind::Noun) == 1, QStringLiteral("the review count"));
+        checks.check(keeper.keeper.reviewItems(ItemKind::Noun) == QList<RecordItem>{kert1},
+                     QStringLiteral("the review items"));
+        checks.check(keeper.keeper.runs().size() == 1, QStringLiteral("the runs for the history"));
+        checks.check(keeper.keeper.missedMost(10).size() == 1, QStringLiteral("the items missed most"));
+        const qint64 run = keeper.keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
+        keeper.keeper.answerChecked(run, tukor2, false, false);
+        checks.check(keeper.keeper.unwritten() == 2, QStringLiteral("the answers waiting"));
+        if (kind == QLatin1String("full"))
+            QFile::remove(filler);
+        else
+            ::mount(nullptr, where.constData(), nullptr, MS_REMOUNT, nullptr);
+        keeper.keeper.answerChecked(run, tukor2, true, true);
+        keeper.keeper.runFinished(run);
+        checks.check(keeper.keeper.unwritten() == 0, QStringLiteral("the answers written when there was room"));
+        checks.check(keeper.keeper.runs().size() == 2, QStringLiteral("the runs after"));
+        checks.check(keeper.keeper.dueCount(ItemKind::Noun) == 2, QStringLiteral("the due count after"));
+        checks.check(keeper.told().size() == 1, QStringLiteral("one box"));
+        told = keeper.told();
+    }
+    ::umount(where.constData());
+    return checks.report(told);
+}
+
+// --leftover-shm FOLDER: for leftoverReadOnlyShm, as a user whose file
+// modes hold: the record made read-only for a run, which leaves its -shm
+// read-only, then made writable again.
+static int leftoverShmChild(const QString& folder)
+{
+    ChildChecks checks;
+    recordOneRun(folder);
+    const QString file = folder + QStringLiteral("/record.sqlite");
+    ::chmod(QFile::encodeName(file).constData(), 0400);
+    {
+        Keeper reading(folder);
+        checks.check(reading.keeper.ensureOpen() && reading.keeper.dueCount(ItemKind::Noun) == 1,
+                     QStringLiteral("read while read-only"));
+    }
+    ::chmod(QFile::encodeName(file).constData(), 0600);
+    if (!QFileInfo::exists(file + QStringLiteral("-shm"))) {
+        // Where the database left none behind, one as another user left it.
+        QFile shm(file + QStringLiteral("-shm"));
+        shm.open(QIODevice::WriteOnly);
+        shm.write(QByteArray(32768, '\0'));
+        shm.close();
+    }
+    ::chmod(QFile::encodeName(file + QStringLiteral("-shm")).constData(), 0400);
+    QStringList told;
+    {
+        Keeper keeper(folder);
+        const qint64 run = keeper.keeper.runStarted(QStringLiteral("2"), QStringLiteral("standard"));
+        keeper.keeper.answerChecked(run, eszik, false, false);
+        checks.check(keeper.keeper.dueCount(ItemKind::Noun) == 1, QStringLiteral("still read"));
+        checks.check(keeper.keeper.unwritten() == 2, QStringLiteral("the answers waiting"));
+        told = keeper.told();
+    }
+    return checks.report(told);
+}
+
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
@@ -942,6 +1549,10 @@ int main(int argc, char* argv[])
         return openAtOnce(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && qstrcmp(argv[1], "--second-copy") == 0)
         return secondCopy(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && qstrcmp(argv[1], "--troubled-disk") == 0)
+        return troubledDiskChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 3 && qstrcmp(argv[1], "--leftover-shm") == 0)
+        return leftoverShmChild(QString::fromLocal8Bit(argv[2]));
     TestLearningRecord test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -127,7 +127,7 @@ void TestMemoryRebuild::partsGiveWhatOneByOneGives()
     QSqlDatabase::removeDatabase(QStringLiteral("fill"));
 
     int code = -1;
-    const StoredAnswers read = readAnswers(file, &code);
+    const StoredAnswers read = readAnswers(file, {}, &code);
     QCOMPARE(code, 0);
     if (std::thread::hardware_concurrency() > 1)
         QVERIFY(read.size() > 1);
@@ -162,7 +162,7 @@ void TestMemoryRebuild::missingFile()
 {
     QTemporaryDir folder;
     int code = 0;
-    QVERIFY(readAnswers(folder.filePath(QStringLiteral("none.sqlite")), &code).empty());
+    QVERIFY(readAnswers(folder.filePath(QStringLiteral("none.sqlite")), {}, &code).empty());
     QVERIFY(code != 0);
 }
 
@@ -175,7 +175,7 @@ void TestMemoryRebuild::cacheWorkedOutAgain_data()
     QTest::newRow("intact") << QStringList();
     QTest::newRow("a record of schema 1")
         << QStringList{"DROP TABLE memories", "DROP TABLE memory_cache", "DROP TABLE run_reviews",
-                       "PRAGMA user_version = 1"};
+                       "PRAGMA user_version = 1", "PRAGMA application_id = 0"};
     QTest::newRow("worked out by older rules")
         << QStringList{"UPDATE memory_cache SET rules = 0", "UPDATE memories SET stability = 99"};
     QTest::newRow("no word of what it was worked out from")
@@ -226,6 +226,13 @@ void TestMemoryRebuild::cacheWorkedOutAgain()
     record.setTargetRecall(0.9);
     QVERIFY(record.open().ok);
     QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA user_version")), QStringLiteral("2"));
+    // Worked out after opening, as the keeper has it done off the windows'
+    // thread; only where they were not up to date.
+    const bool intact = QTest::currentDataTag() == QByteArray("intact");
+    QCOMPARE(record.statesUpToDate(), intact);
+    const LearningRecord::WorkedOutStates worked = record.stateWork(false)();
+    QCOMPARE(worked.workedOut, !intact);
+    QCOMPARE(worked.stored, !intact);
     const QHash<RecordItem, StoredMemory> stored = memoriesOf(record);
     QCOMPARE(stored.size(), expected.items().size());
     for (auto it = expected.items().cbegin(); it != expected.items().cend(); ++it)

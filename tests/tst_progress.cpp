@@ -10,6 +10,7 @@
 #include "learner.h"
 #include "progress/progresshistory.h"
 #include "recordsupport.h"
+#include "progress/recordkeeper.h"
 #include "wordform/wordformstate.h"
 
 #include <QAbstractItemModel>
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void forgetAsksFirst();
     void unreadableRecordIsToldOnce_data();
     void unreadableRecordIsToldOnce();
+    void reviewCountsWaitForTheStates();
+    void newerRecordIsLeftAlone();
     void killedInTheMiddleOfARun_data();
     void killedInTheMiddleOfARun();
 };
@@ -446,6 +449,65 @@ void TestProgress::unreadableRecordIsToldOnce()
     QCOMPARE(learner.records().dueCount(ItemKind::Noun), 1);
     QCOMPARE(learner.records().runs().size(), 1);
     QCOMPARE(learner.run.feedback.boxes.size(), 2); // the wrong answer's own box
+}
+
+// A record whose memory states are to be worked out (an older version's,
+// or one whose states were lost): the menu shows no review count until they
+// are known, then the right ones; the practice counts come at once.
+void TestProgress::reviewCountsWaitForTheStates()
+{
+    QTemporaryDir home;
+    const QString file = QDir(home.path()).filePath(recordName);
+    {
+        Learner earlier(home.path(), 21);
+        earlier.playRecordedRun(1, {44}); // kert
+        earlier.chooser()->endButton()->click();
+    }
+    test::runSql(file, {QStringLiteral("DELETE FROM memories"), QStringLiteral("DELETE FROM memory_cache")});
+    Learner learner(home.path(), 22);
+    QAction* review = learner.chooser()->reviewItem(ItemKind::Noun);
+    QTRY_VERIFY(learner.records().isOpen());
+    if (!learner.records().statesKnown()) {
+        QCOMPARE(review->text(), QStringLiteral("&Nouns"));
+        QVERIFY(!review->isEnabled());
+    }
+    QCOMPARE(learner.chooser()->practiseItem(ItemKind::Noun)->text(), QStringLiteral("&Nouns (1)"));
+    QTRY_COMPARE(review->text(), QStringLiteral("&Nouns (1)"));
+    QVERIFY(review->isEnabled());
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM memories")).toInt(), 59);
+}
+
+// A record of a newer version that this one may not write is left alone:
+// one box says so in plain words, nothing is recorded, and "Forget my
+// progress..." is disabled for it.
+void TestProgress::newerRecordIsLeftAlone()
+{
+    QTemporaryDir home;
+    const QString file = QDir(home.path()).filePath(recordName);
+    {
+        Learner earlier(home.path(), 23);
+        earlier.playRecordedRun(5, {0}); // tanul
+        earlier.chooser()->endButton()->click();
+    }
+    test::runSql(file, {QStringLiteral("PRAGMA user_version = 9"), QStringLiteral("PRAGMA application_id = %1")
+                                                                        .arg(0x42524C09)});
+    const QByteArray before = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    Learner learner(home.path(), 24);
+    QTRY_COMPARE(learner.run.feedback.boxes.size(), 1);
+    QCOMPARE(learner.run.feedback.boxes.at(0).text, RecordKeeper::newerText(file));
+    QVERIFY(learner.chooser()->rememberItem()->isChecked());
+    QVERIFY(!learner.chooser()->forgetItem()->isEnabled());
+    learner.program().openExercise(learner.chooser(), 5);
+    learner.words()->startClicked();
+    learner.playRun({0});
+    QFile after(file);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+    QCOMPARE(learner.run.feedback.boxes.size(), 1 + 1 + 1); // its own, the wrong answer's, the completion's
+    QVERIFY(QDir(home.path()).entryList({QStringLiteral("*unreadable*")}).isEmpty());
 }
 
 void TestProgress::killedInTheMiddleOfARun_data()

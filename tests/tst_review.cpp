@@ -57,7 +57,8 @@ private Q_SLOTS:
 
 // After a 1a run with three misses the three are due at once; the other
 // nouns only when their predicted recall has fallen below 90 %, which for a
-// first right answer is 2.3 days later (the model's first stability). A
+// first right answer is 2.3 days later (the model's first stability): from
+// the start of the learner's day two days after the run. A
 // review run plays the most overdue first, 30 at most, and each answer
 // changes the counts at once.
 void TestReview::dueAsTheDaysGoBy()
@@ -77,12 +78,14 @@ void TestReview::dueAsTheDaysGoBy()
     QVERIFY(learner.chooser()->reviewItem(ItemKind::Noun)->isEnabled());
     QCOMPARE(learner.reviewText(ItemKind::Verb), QStringLiteral("&Verbs (0)"));
     QCOMPARE(learner.reviewText(ItemKind::Sentence), QStringLiteral("&Story (0)"));
-    // The next day the others are still remembered well enough.
+    // The next day the others are still remembered well enough; 2.3 days
+    // of stability make an interval of two whole days, due from 4:00 on the
+    // second day after the run.
     learner.now = firstMorning() + day;
     QCOMPARE(learner.reviewText(ItemKind::Noun), QStringLiteral("&Nouns (3)"));
-    learner.now = firstMorning() + 2 * day;
+    learner.now = firstMorning() + 2 * day - 6 * 3600 * 1000 - 1;
     QCOMPARE(learner.reviewText(ItemKind::Noun), QStringLiteral("&Nouns (3)"));
-    learner.now = firstMorning() + 3 * day;
+    learner.now = firstMorning() + 2 * day - 6 * 3600 * 1000;
     QCOMPARE(learner.reviewText(ItemKind::Noun), QStringLiteral("&Nouns (59)"));
 
     // The history forecasts it on the day after the run: the three today,
