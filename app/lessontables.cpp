@@ -1,6 +1,9 @@
 #include "app/lessontables.h"
 
+#include "drill/rulekeys.h"
+#include "rewrite/exercisedrules.h"
 #include "rewrite/story.h"
+#include "wordform/exercisedrules.h"
 #include "wordform/glosses.h"
 #include "wordform/nouns.h"
 #include "wordform/verbs.h"
@@ -52,6 +55,38 @@ public:
         if (item.kind == ItemKind::Verb)
             return wordform::verbGloss(item.index);
         return QString();
+    }
+
+    QList<LessonRule> rules() const override
+    {
+        QList<LessonRule> rules;
+        for (const KeyedRule& keyed : keyedRules())
+            rules.append({QLatin1String(keyed.key), keyed.kind, ruleName(keyed.rule)});
+        return rules;
+    }
+
+    QList<QString> rulesOf(const RecordItem& item) const override
+    {
+        if (!items(item.kind).contains(item))
+            return {};
+        QList<Rule> exercised;
+        switch (item.kind) {
+        case ItemKind::Noun:
+            exercised = wordform::rulesExercisedByNoun(item.index, item.person);
+            break;
+        case ItemKind::Verb:
+            exercised = wordform::rulesExercisedByVerb(item.index);
+            break;
+        case ItemKind::Sentence:
+            // Person 2 lies inside the range but is no story of the drill.
+            if (item.person == 1 || item.person == 3)
+                exercised = rewrite::rulesExercisedBySentence(item.index, item.person == 1);
+            break;
+        }
+        QList<QString> keys;
+        for (Rule rule : exercised)
+            keys.append(ruleKey(item.kind, rule));
+        return keys;
     }
 };
 
