@@ -65,28 +65,29 @@ public:
         return rules;
     }
 
-    QList<QString> rulesOf(const RecordItem& item) const override
+    QList<ExercisedRule> rulesOf(const RecordItem& item) const override
     {
         if (!items(item.kind).contains(item))
             return {};
-        QList<Rule> exercised;
+        QList<ExercisedRule> rules;
         switch (item.kind) {
         case ItemKind::Noun:
-            exercised = wordform::rulesExercisedByNoun(item.index, item.person);
+            for (Rule rule : wordform::rulesExercisedByNoun(item.index, item.person))
+                rules.append({ruleKey(item.kind, rule), wordform::nounRuleSide(rule, item.index, item.person)});
             break;
         case ItemKind::Verb:
-            exercised = wordform::rulesExercisedByVerb(item.index);
+            for (Rule rule : wordform::rulesExercisedByVerb(item.index))
+                rules.append({ruleKey(item.kind, rule), wordform::verbRuleSide(rule, item.index)});
             break;
         case ItemKind::Sentence:
             // Person 2 lies inside the range but is no story of the drill.
-            if (item.person == 1 || item.person == 3)
-                exercised = rewrite::rulesExercisedBySentence(item.index, item.person == 1);
+            if (item.person == 1 || item.person == 3) {
+                for (Rule rule : rewrite::rulesExercisedBySentence(item.index, item.person == 1))
+                    rules.append({ruleKey(item.kind, rule)});
+            }
             break;
         }
-        QList<QString> keys;
-        for (Rule rule : exercised)
-            keys.append(ruleKey(item.kind, rule));
-        return keys;
+        return rules;
     }
 };
 

@@ -14,6 +14,17 @@ struct LessonRule {
     QString name;  // as the drills name it: "Vowel harmony"
 };
 
+// A rule as one item exercises it, with the side of the rule the item asks
+// for where the rule has two (for vowel harmony: front-vowel or back-vowel
+// endings). A learner may know one side of a rule and not the other, so the
+// record traces each side on its own.
+struct ExercisedRule {
+    QString key;  // the rule's key
+    int side = 0; // 0 or 1; 0 for a rule of one side
+
+    friend bool operator==(const ExercisedRule&, const ExercisedRule&) = default;
+};
+
 // What the record knows of the lesson: which items the drills have, how
 // the history names each of them, and which rules of the lesson each
 // exercises. The program fills it from the drills' tables, so that the
@@ -31,10 +42,10 @@ public:
     virtual QString meaning(const RecordItem& item) const = 0;
     // Every rule of the lesson, each once, in the order to show them.
     virtual QList<LessonRule> rules() const = 0;
-    // The keys of the rules that an item exercises: each rule that, broken
-    // alone, gives a wrong answer to it. Empty for an item the tables do not
-    // hold.
-    virtual QList<QString> rulesOf(const RecordItem& item) const = 0;
+    // The rules that an item exercises, each with its side: each rule that,
+    // broken alone, gives a wrong answer to it. Empty for an item the tables
+    // do not hold.
+    virtual QList<ExercisedRule> rulesOf(const RecordItem& item) const = 0;
 
 protected:
     ~LessonCatalogue() = default;

@@ -7,7 +7,17 @@ namespace brelo {
 
 namespace {
 
-constexpr double dayMs = 24 * 3600 * 1000.0;
+constexpr qint64 dayMs = 24 * 3600 * 1000LL;
+
+double oddsOf(double chance)
+{
+    return chance / (1 - chance);
+}
+
+double chanceOf(double odds)
+{
+    return odds / (1 + odds);
+}
 
 bool chance(double p)
 {
@@ -28,15 +38,24 @@ bool TracingParameters::valid() const
 
 KnowledgeTracing::KnowledgeTracing(const TracingParameters& parameters)
     : p_(parameters.valid() ? parameters : TracingParameters())
+    , rightFactor_((1 - p_.slipped) / p_.guessed / (1 - p_.learnt))
+    , wrongFactor_(p_.slipped / (1 - p_.guessed) / (1 - p_.learnt))
+    , learntOdds_(oddsOf(p_.learnt))
+    , mostOdds_(oddsOf(p_.mostKnown))
 {
 }
 
 double KnowledgeTracing::afterAnswer(double known, bool right) const
 {
-    const double ifKnown = known * (right ? 1 - p_.slipped : p_.slipped);
-    const double ifNot = (1 - known) * (right ? p_.guessed : 1 - p_.guessed);
-    const double posterior = ifKnown / (ifKnown + ifNot);
-    return std::min(posterior + (1 - posterior) * p_.learnt, p_.mostKnown);
+    // Odds cannot hold a certainty of knowing: it counts as mostKnown.
+    if (!(known < 1))
+        return afterAnswer(p_.mostKnown, right);
+    return chanceOf(oddsAfterAnswer(oddsOf(std::max(known, 0.0)), right));
+}
+
+double KnowledgeTracing::oddsAfterAnswer(double odds, bool right) const
+{
+    return std::min(odds * (right ? rightFactor_ : wrongFactor_) + learntOdds_, mostOdds_);
 }
 
 double KnowledgeTracing::forgotten(double known, double elapsedDays) const
@@ -54,6 +73,7 @@ RuleTable::RuleTable(const LessonCatalogue& lesson)
         indexes_.insert(rule.key, int(rules_.size()));
         rules_.append(rule);
     }
+    QHash<std::pair<int, int>, int> sideIndexes;
     firsts_.push_back(0);
     for (ItemKind kind : {ItemKind::Noun, ItemKind::Verb, ItemKind::Sentence}) {
         KindSlots& slots = kinds_[static_cast<int>(kind)];
@@ -67,17 +87,34 @@ RuleTable::RuleTable(const LessonCatalogue& lesson)
             for (int person = range.firstPerson; person <= range.lastPerson; ++person) {
                 const RecordItem item{kind, index, person};
                 items_.push_back(item);
-                const std::size_t first = exercised_.size();
-                for (const QString& key : lesson.rulesOf(item)) {
-                    const int rule = indexOf(key);
-                    if (rule >= 0 && rules_.at(rule).kind == kind
-                        && std::find(exercised_.begin() + first, exercised_.end(), rule) == exercised_.end())
-                        exercised_.push_back(rule);
+                QList<int> seen;
+                for (const ExercisedRule& exercised : lesson.rulesOf(item)) {
+                    const int rule = indexOf(exercised.key);
+                    if (rule < 0 || rules_.at(rule).kind != kind || exercised.side < 0 || exercised.side > 1
+                        || seen.contains(rule))
+                        continue;
+                    seen.append(rule);
+                    const std::pair key{rule, exercised.side};
+                    if (!sideIndexes.contains(key)) {
+                        sideIndexes.insert(key, int(sides_.size()));
+                        sides_.push_back({rule, exercised.side});
+                    }
+                    exercised_.push_back(sideIndexes.value(key));
                 }
                 firsts_.push_back(int(exercised_.size()));
             }
         }
     }
+}
+
+QList<int> RuleTable::sidesOf(int rule) const
+{
+    QList<int> sides;
+    for (int side = 0; side < sideCount(); ++side) {
+        if (sides_[side].rule == rule)
+            sides.append(side);
+    }
+    return sides;
 }
 
 int RuleTable::slotOf(const RecordItem& item) const
@@ -92,9 +129,13 @@ int RuleTable::slotOf(const RecordItem& item) const
     return slots.first + item.index * persons + (item.person - slots.range.firstPerson);
 }
 
-bool RuleTable::exercises(int slot, int rule) const
+int RuleTable::sideAt(int slot, int rule) const
 {
-    return std::find(rulesBegin(slot), rulesEnd(slot), rule) != rulesEnd(slot);
+    for (const int* side = sidesBegin(slot); side != sidesEnd(slot); ++side) {
+        if (sides_[*side].rule == rule)
+            return *side;
+    }
+    return -1;
 }
 
 QList<RecordItem> RuleTable::itemsExercising(int rule) const
@@ -120,13 +161,16 @@ std::optional<RuleState> checkedRuleState(const RuleState& stored)
 RuleMastery::RuleMastery(const RuleTable& rules, const KnowledgeTracing& tracing)
     : rules_(rules)
     , tracing_(tracing)
+    , ruleSides_(std::size_t(rules.count()))
 {
+    for (int rule = 0; rule < rules.count(); ++rule)
+        ruleSides_[std::size_t(rule)] = rules.sidesOf(rule);
     clear();
 }
 
 void RuleMastery::clear()
 {
-    states_.assign(rules_.count(), RuleState{tracing_.parameters().knownAtStart, -1, 0, 0});
+    tracked_.assign(rules_.sideCount(), Tracked{oddsOf(tracing_.parameters().knownAtStart), -1, 0, 0});
     rightFirst_.assign(rules_.slotCount(), 0);
 }
 
@@ -136,48 +180,86 @@ bool RuleMastery::answer(const RuleAnswer& answer)
     if (slot < 0 || answer.answeredAt < 0 || answer.answeredAt > latestTime)
         return false;
     if (answer.right) {
-        if (answer.afterMiss || rules_.rulesBegin(slot) == rules_.rulesEnd(slot))
+        if (answer.afterMiss || rules_.sidesBegin(slot) == rules_.sidesEnd(slot))
             return false;
         rightFirst_[slot] = 1;
-        for (const int* rule = rules_.rulesBegin(slot); rule != rules_.rulesEnd(slot); ++rule)
-            evidence(*rule, true, answer.answeredAt);
+        for (const int* side = rules_.sidesBegin(slot); side != rules_.sidesEnd(slot); ++side)
+            evidence(*side, true, answer.answeredAt);
         return true;
     }
     if (answer.rule.isEmpty())
         return false;
-    const int rule = rules_.indexOf(answer.rule);
-    if (rule < 0 || !rules_.exercises(slot, rule))
+    const int side = rules_.sideAt(slot, rules_.indexOf(answer.rule));
+    if (side < 0)
         return false;
-    evidence(rule, false, answer.answeredAt);
+    evidence(side, false, answer.answeredAt);
     return true;
 }
 
-void RuleMastery::evidence(int rule, bool right, qint64 at)
+void RuleMastery::evidence(int side, bool right, qint64 at)
 {
-    RuleState& state = states_[rule];
-    double known = state.known;
-    if (state.lastAt >= 0)
-        known = tracing_.forgotten(known, double(at - state.lastAt) / dayMs);
-    state.known = tracing_.afterAnswer(known, right);
+    Tracked& tracked = tracked_[side];
+    tracked.odds = tracing_.oddsAfterAnswer(oddsAt(tracked, at), right);
     // A clock set back forgets nothing, then or later.
-    state.lastAt = std::max(state.lastAt, at);
-    ++state.attempts;
-    state.mistakes += right ? 0 : 1;
+    tracked.lastAt = std::max(tracked.lastAt, at);
+    ++tracked.attempts;
+    tracked.mistakes += right ? 0 : 1;
 }
 
-void RuleMastery::setState(int rule, const RuleState& state)
+double RuleMastery::oddsAt(const Tracked& tracked, qint64 at) const
 {
-    if (rule >= 0 && rule < rules_.count())
-        states_[rule] = state;
+    // Most answers come less than a day after the one before; they forget
+    // nothing, and cost no power of two.
+    const qint64 elapsed = std::clamp<qint64>(at, 0, latestTime) - tracked.lastAt;
+    if (tracked.lastAt < 0 || elapsed < dayMs)
+        return tracked.odds;
+    return oddsOf(tracing_.forgotten(chanceOf(tracked.odds), double(elapsed / dayMs)));
+}
+
+RuleState RuleMastery::sideState(int side) const
+{
+    const Tracked& tracked = tracked_.at(side);
+    return {chanceOf(tracked.odds), tracked.lastAt, tracked.attempts, tracked.mistakes};
+}
+
+void RuleMastery::setSideState(int side, const RuleState& state)
+{
+    if (side < 0 || side >= rules_.sideCount())
+        return;
+    const double known = std::clamp(state.known, 0.0, tracing_.parameters().mostKnown);
+    tracked_[side] = {oddsOf(known), state.lastAt, state.attempts, state.mistakes};
+}
+
+double RuleMastery::sideMastery(int side, qint64 now) const
+{
+    return chanceOf(oddsAt(tracked_.at(side), now));
 }
 
 double RuleMastery::mastery(int rule, qint64 now) const
 {
-    const RuleState& state = states_.at(rule);
-    if (state.lastAt < 0)
-        return state.known;
-    const qint64 at = std::clamp<qint64>(now, 0, latestTime);
-    return tracing_.forgotten(state.known, double(at - state.lastAt) / dayMs);
+    double odds = -1;
+    for (int side : ruleSides_.at(rule)) {
+        const Tracked& tracked = tracked_[side];
+        if (tracked.attempts > 0 && (odds < 0 || oddsAt(tracked, now) < odds))
+            odds = oddsAt(tracked, now);
+    }
+    return odds < 0 ? tracing_.parameters().knownAtStart : chanceOf(odds);
+}
+
+int RuleMastery::attempts(int rule) const
+{
+    int sum = 0;
+    for (int side : ruleSides_.at(rule))
+        sum += tracked_[side].attempts;
+    return sum;
+}
+
+int RuleMastery::mistakes(int rule) const
+{
+    int sum = 0;
+    for (int side : ruleSides_.at(rule))
+        sum += tracked_[side].mistakes;
+    return sum;
 }
 
 QList<int> RuleMastery::weakestFirst(qint64 now) const
@@ -188,7 +270,7 @@ QList<int> RuleMastery::weakestFirst(qint64 now) const
     };
     std::vector<Ranked> ranked;
     for (int rule = 0; rule < rules_.count(); ++rule) {
-        if (states_[rule].practised())
+        if (attempts(rule) > 0)
             ranked.push_back({mastery(rule, now), rule});
     }
     std::stable_sort(ranked.begin(), ranked.end(),

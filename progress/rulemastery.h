@@ -24,7 +24,7 @@
 //   wrong, naming none           nothing (a typing slip tells of no rule)
 //   right after a miss           nothing (the learner has just been told)
 //
-// Between answers a rule is slowly forgotten. Widget-free; every time is
+// A rule not practised for a day or more is slowly forgotten. Widget-free; every time is
 // passed in (milliseconds since the epoch, UTC), so nothing here reads a
 // clock. The record names rules by their keys alone (LessonRule), so
 // nothing here knows the drills.
@@ -73,6 +73,10 @@ public:
     // one, then the chance to have learnt it at that answer, P + (1−P)·T,
     // at most mostKnown.
     double afterAnswer(double known, bool right) const;
+    // The same in odds, O = P / (1−P), which needs no division:
+    // O' = (O·L + T) / (1−T), with L = (1−S) / G after a right answer and
+    // S / (1−G) after a wrong one, at most the odds of mostKnown.
+    double oddsAfterAnswer(double odds, bool right) const;
     // The chance after `elapsedDays` without practice: above knownAtStart
     // the excess halves every forgettingHalfLifeDays; at or below it nothing
     // is forgotten. A negative span (a clock set back) forgets nothing.
@@ -80,13 +84,17 @@ public:
 
 private:
     TracingParameters p_;
+    // L / (1−T) for a right and a wrong answer, T / (1−T), and the odds of
+    // mostKnown.
+    double rightFactor_, wrongFactor_, learntOdds_, mostOdds_;
 };
 
-// The rules of the lesson and which items exercise each, as the catalogue
-// tells them, laid out to be looked up at once. What the catalogue says is
-// checked: a rule without a key, with a key given before or with no name is
-// left out, and so is a key of an item that is not one of the rules, or is
-// one of another kind than the item.
+// The rules of the lesson and which items exercise which of their sides, as
+// the catalogue tells them, laid out to be looked up at once. What the
+// catalogue says is checked: a rule without a key, with a key given before
+// or with no name is left out, and so is a rule of an item that is not one
+// of the rules, is one of another kind than the item, is given twice, or
+// has a side other than 0 and 1.
 class RuleTable {
 public:
     explicit RuleTable(const LessonCatalogue& lesson);
@@ -97,6 +105,16 @@ public:
     // The index of the rule with `key`; −1 for a key not of the lesson.
     int indexOf(const QString& key) const { return indexes_.value(key, -1); }
 
+    // The sides of the rules that some item exercises, 0 .. sideCount() − 1.
+    struct Side {
+        int rule;
+        int side; // 0 or 1
+    };
+    int sideCount() const { return int(sides_.size()); }
+    const Side& side(int index) const { return sides_.at(index); }
+    // The sides of one rule.
+    QList<int> sidesOf(int rule) const;
+
     // Every item of the lesson has a slot, 0 .. slotCount() − 1, in the
     // catalogue's order: nouns, verbs, sentences, each by index then person.
     int slotCount() const { return int(items_.size()); }
@@ -104,10 +122,14 @@ public:
     int slotOf(const RecordItem& item) const;
     RecordItem itemAt(int slot) const { return items_.at(slot); }
 
-    // The rules (indexes) that the item at `slot` exercises.
-    const int* rulesBegin(int slot) const { return exercised_.data() + firsts_[slot]; }
-    const int* rulesEnd(int slot) const { return exercised_.data() + firsts_[slot + 1]; }
-    bool exercises(int slot, int rule) const;
+    // The sides (indexes) that the item at `slot` exercises, one for each
+    // rule it exercises.
+    const int* sidesBegin(int slot) const { return exercised_.data() + firsts_[slot]; }
+    const int* sidesEnd(int slot) const { return exercised_.data() + firsts_[slot + 1]; }
+    // The side of `rule` that the item at `slot` exercises; −1 when it does
+    // not exercise the rule.
+    int sideAt(int slot, int rule) const;
+    bool exercises(int slot, int rule) const { return sideAt(slot, rule) >= 0; }
     // Every item that exercises `rule`, in slot order.
     QList<RecordItem> itemsExercising(int rule) const;
 
@@ -116,14 +138,14 @@ private:
         ItemRange range;
         int first = 0; // the slot of its first item
     };
-    const KindSlots& slotsOf(ItemKind kind) const { return kinds_[static_cast<int>(kind)]; }
 
     QList<LessonRule> rules_;
     QHash<QString, int> indexes_;
+    std::vector<Side> sides_;
     KindSlots kinds_[3];
     std::vector<RecordItem> items_;
     std::vector<int> firsts_;    // slot → its first entry in exercised_; one more at the end
-    std::vector<int> exercised_; // the rules of every slot, one slot after the other
+    std::vector<int> exercised_; // the sides of every slot, one slot after the other
 };
 
 // One answer as mastery reads it: an answer of the record with the rule
@@ -136,12 +158,13 @@ struct RuleAnswer {
     QString rule; // the key of the rule a wrong answer named; empty when it named none
 };
 
-// What mastery knows of one rule after the answers folded in so far.
+// What mastery knows of one side of a rule after the answers folded in so
+// far; what a cache of mastery keeps.
 struct RuleState {
-    double known = 0;    // the chance that the rule is known, just after lastAt
+    double known = 0;    // the chance that the side is known, just after lastAt
     qint64 lastAt = -1;  // the latest answer that was evidence of it; −1: none yet
     int attempts = 0;    // answers that were evidence of it
-    int mistakes = 0;    // of those, wrong answers that named it
+    int mistakes = 0;    // of those, wrong answers that named its rule
 
     bool practised() const { return attempts > 0; }
     friend bool operator==(const RuleState&, const RuleState&) = default;
@@ -158,6 +181,9 @@ std::optional<RuleState> checkedRuleState(const RuleState& stored);
 
 // The mastery of every rule of a RuleTable, kept up to date answer by
 // answer, and what the draw of rule practice needs to know of the items.
+// Each side of a rule is traced on its own, and a rule is as well known as
+// its weakest side: back endings on every noun are right on all the
+// back-vowel nouns, but tell nothing of the front-vowel ones.
 class RuleMastery {
 public:
     explicit RuleMastery(const RuleTable& rules, const KnowledgeTracing& tracing = KnowledgeTracing());
@@ -172,15 +198,22 @@ public:
     // row, or a rule of another version) counts as naming none.
     bool answer(const RuleAnswer& answer);
 
-    // A rule's state after the answers folded in (knownAtStart, no attempts,
-    // before any).
-    const RuleState& state(int rule) const { return states_.at(rule); }
+    // The state of a side (RuleTable::side) after the answers folded in
+    // (knownAtStart, no attempts, before any).
+    RuleState sideState(int side) const;
     // Puts in a stored state, once checkedRuleState has passed it.
-    void setState(int rule, const RuleState& state);
+    void setSideState(int side, const RuleState& state);
 
-    // The chance that the learner knows the rule at `now`: its state, less
-    // what has been forgotten since its latest answer.
+    // The chance that the learner knows the rule at `now`: that of its
+    // weakest side with attempts, less what has been forgotten in the whole
+    // days since that side's latest answer; knownAtStart before any answer.
     double mastery(int rule, qint64 now) const;
+    // The chance that the learner knows one side of a rule at `now`.
+    double sideMastery(int side, qint64 now) const;
+    // The answers that were evidence of the rule, and the wrong ones among
+    // them.
+    int attempts(int rule) const;
+    int mistakes(int rule) const;
     bool mastered(int rule, qint64 now) const { return mastery(rule, now) >= masteredAt; }
     // The rules with attempts, the weakest first; rules of equal mastery in
     // the order of the table.
@@ -196,12 +229,23 @@ public:
     void clear();
 
 private:
-    void evidence(int rule, bool right, qint64 at);
+    // A side's state with its chance kept in odds.
+    struct Tracked {
+        double odds;
+        qint64 lastAt;
+        int attempts, mistakes;
+    };
+
+    void evidence(int side, bool right, qint64 at);
+    // The side's odds at `at`: forgotten for every whole day (24 hours)
+    // since its latest answer, nothing before the first day is over.
+    double oddsAt(const Tracked& tracked, qint64 at) const;
 
     const RuleTable& rules_;
     KnowledgeTracing tracing_;
-    std::vector<RuleState> states_;
-    std::vector<char> rightFirst_; // by slot
+    std::vector<Tracked> tracked_;      // by side
+    std::vector<QList<int>> ruleSides_; // by rule
+    std::vector<char> rightFirst_;      // by slot
 };
 
 } // namespace brelo

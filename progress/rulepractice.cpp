@@ -13,17 +13,20 @@ QList<RecordItem> rulePracticeItems(int rule, const RuleMastery& mastery, const 
         return {};
     enum Standing { NeverRightFirst, Due, NeverAnswered, Known };
     struct Candidate {
+        double sideMastery; // the weakest side first
         Standing standing;
         double order; // within its standing, the lowest first
         int position;
         RecordItem item;
     };
     std::vector<Candidate> candidates;
-    const QList<RecordItem> items = mastery.rules().itemsExercising(rule);
+    const RuleTable& table = mastery.rules();
+    const QList<RecordItem> items = table.itemsExercising(rule);
     for (int position = 0; position < items.size(); ++position) {
         const RecordItem& item = items[position];
         const ItemMemory memory = schedule.memory(item);
-        Candidate candidate{Known, 0, position, item};
+        const int side = table.sideAt(table.slotOf(item), rule);
+        Candidate candidate{mastery.sideMastery(side, now), Known, 0, position, item};
         if (!memory.answered()) {
             candidate.standing = NeverAnswered;
         } else if (!mastery.everRightFirst(item)) {
@@ -40,7 +43,8 @@ QList<RecordItem> rulePracticeItems(int rule, const RuleMastery& mastery, const 
     const auto taken = std::min<std::size_t>(std::size_t(size), candidates.size());
     std::partial_sort(candidates.begin(), candidates.begin() + std::ptrdiff_t(taken), candidates.end(),
                       [](const Candidate& a, const Candidate& b) {
-                          return std::tie(a.standing, a.order, a.position) < std::tie(b.standing, b.order, b.position);
+                          return std::tie(a.sideMastery, a.standing, a.order, a.position)
+                                 < std::tie(b.sideMastery, b.standing, b.order, b.position);
                       });
     QList<RecordItem> run;
     for (std::size_t i = 0; i < taken; ++i)

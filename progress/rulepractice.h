@@ -14,7 +14,9 @@ namespace brelo {
 // The most items a run of rule practice asks.
 inline constexpr int rulePracticeSize = 20;
 
-// Up to `size` items that exercise `rule`, taken in this order:
+// Up to `size` items that exercise `rule`: first those that ask for its
+// weakest side (the front-vowel nouns of a learner who puts back endings
+// everywhere), and of each side
 //   1. those answered but never right at the first attempt of a run, the
 //      longest missed first;
 //   2. those due for review, the most overdue first;

@@ -1,10 +1,12 @@
 // Which rules of the lesson an item exercises: hand-checked items of every
-// rule of the nouns, the verbs and the story; every rule of a kind is
-// exercised by some item of it and has a key; and the lesson's catalogue
-// hands the record the keys the journal stores.
+// rule of the nouns, the verbs and the story, and the side of a rule that
+// an item asks for; every rule of a kind is exercised by some item of it and
+// has a key; and the lesson's catalogue hands the record the keys the
+// journal stores.
 
 #include "app/lessontables.h"
 #include "drill/rulekeys.h"
+#include "progress/lessoncatalogue.h"
 #include "input/diagnosis.h"
 #include "rewrite/exercisedrules.h"
 #include "rewrite/story.h"
@@ -78,6 +80,8 @@ QList<QPair<RecordItem, QList<Rule>>> everyItem()
 } // namespace
 
 Q_DECLARE_METATYPE(RecordItem)
+Q_DECLARE_METATYPE(Rule)
+Q_DECLARE_METATYPE(QList<ExercisedRule>)
 
 class TestExercisedRules : public QObject {
     Q_OBJECT
@@ -89,6 +93,8 @@ private Q_SLOTS:
     void verbs();
     void sentences_data();
     void sentences();
+    void sides_data();
+    void sides();
     void everyRuleOfAKind();
     void keys();
     void catalogue_data();
@@ -191,6 +197,45 @@ void TestExercisedRules::sentences()
     QCOMPARE(names(rewrite::rulesExercisedBySentence(sentence, firstPerson)), rules);
 }
 
+void TestExercisedRules::sides_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("person"); // 0: a verb
+    QTest::addColumn<Rule>("rule");
+    QTest::addColumn<int>("side");
+
+    QTest::newRow("kert: front-vowel endings") << u"kert"_s << 1 << Rule::VowelHarmony << 0;
+    QTest::newRow("ablak: back-vowel endings") << u"ablak"_s << 2 << Rule::VowelHarmony << 1;
+    QTest::newRow("sofőr: the last of its vowels decides") << u"sofőr"_s << 1 << Rule::VowelHarmony << 0;
+    QTest::newRow("kert, my: -em") << u"kert"_s << 1 << Rule::Rounding << 0;
+    QTest::newRow("tükör, your: -öd") << u"tükör"_s << 2 << Rule::Rounding << 1;
+    QTest::newRow("szék, his or her: -e") << u"szék"_s << 3 << Rule::ThirdPerson << 0;
+    QTest::newRow("kert, his or her: -je") << u"kert"_s << 3 << Rule::ThirdPerson << 1;
+    QTest::newRow("autó, his or her: -ja") << u"autó"_s << 3 << Rule::ThirdPerson << 1;
+    QTest::newRow("kert, my: with a linking vowel") << u"kert"_s << 1 << Rule::LinkingVowel << 0;
+    QTest::newRow("autó, my: none after a vowel") << u"autó"_s << 1 << Rule::LinkingVowel << 1;
+    QTest::newRow("a rule of one side") << u"kanál"_s << 1 << Rule::StemChange << 0;
+    QTest::newRow("tanul: -ni") << u"tanul"_s << 0 << Rule::InfinitiveEnding << 0;
+    QTest::newRow("tanít: -ani") << u"tanít"_s << 0 << Rule::InfinitiveEnding << 1;
+    QTest::newRow("tetszik: -eni") << u"tetszik"_s << 0 << Rule::InfinitiveEnding << 1;
+    QTest::newRow("eszik: a verb rule of one side") << u"eszik"_s << 0 << Rule::IrregularVerb << 0;
+}
+
+void TestExercisedRules::sides()
+{
+    QFETCH(QString, word);
+    QFETCH(int, person);
+    QFETCH(Rule, rule);
+    QFETCH(int, side);
+    if (person == 0) {
+        QVERIFY(verbIndex(word) >= 0);
+        QCOMPARE(wordform::verbRuleSide(rule, verbIndex(word)), side);
+    } else {
+        QVERIFY(nounIndex(word) >= 0);
+        QCOMPARE(wordform::nounRuleSide(rule, nounIndex(word), person), side);
+    }
+}
+
 // Each kind's keyed rules are exactly those its items exercise: a rule
 // without a key could never be recorded, one that no item exercises could
 // never be practised.
@@ -231,40 +276,49 @@ void TestExercisedRules::keys()
 void TestExercisedRules::catalogue_data()
 {
     QTest::addColumn<RecordItem>("item");
-    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QList<ExercisedRule>>("rules");
 
     QTest::newRow("kert, my") << RecordItem{ItemKind::Noun, nounIndex(u"kert"_s), 1}
-                              << QStringList{u"noun-vowel-harmony"_s, u"noun-rounding"_s, u"noun-linking-vowel"_s,
-                                             u"noun-person"_s, u"noun-no-ending"_s};
+                              << QList<ExercisedRule>{{u"noun-vowel-harmony"_s, 0}, {u"noun-rounding"_s, 0},
+                                                      {u"noun-linking-vowel"_s, 0}, {u"noun-person"_s, 0},
+                                                      {u"noun-no-ending"_s, 0}};
     QTest::newRow("kanál, his or her")
         << RecordItem{ItemKind::Noun, nounIndex(u"kanál"_s), 3}
-        << QStringList{u"noun-vowel-harmony"_s, u"noun-third-person"_s, u"noun-stem-change"_s, u"noun-person"_s,
-                       u"noun-no-ending"_s};
+        << QList<ExercisedRule>{{u"noun-vowel-harmony"_s, 1}, {u"noun-third-person"_s, 0},
+                                {u"noun-stem-change"_s, 0}, {u"noun-person"_s, 0}, {u"noun-no-ending"_s, 0}};
     QTest::newRow("óra, my") << RecordItem{ItemKind::Noun, nounIndex(u"óra"_s), 1}
-                             << QStringList{u"noun-linking-vowel"_s, u"noun-long-final-vowel"_s, u"noun-person"_s,
-                                            u"noun-no-ending"_s};
+                             << QList<ExercisedRule>{{u"noun-linking-vowel"_s, 1}, {u"noun-long-final-vowel"_s, 0},
+                                                     {u"noun-person"_s, 0}, {u"noun-no-ending"_s, 0}};
     QTest::newRow("dohányzik") << RecordItem{ItemKind::Verb, verbIndex(u"dohányzik"_s), 0}
-                               << QStringList{u"verb-stem-change"_s, u"verb-no-ending"_s, u"verb-ik"_s};
+                               << QList<ExercisedRule>{{u"verb-stem-change"_s, 0}, {u"verb-no-ending"_s, 0},
+                                                       {u"verb-ik"_s, 0}};
     QTest::newRow("eszik") << RecordItem{ItemKind::Verb, verbIndex(u"eszik"_s), 0}
-                           << QStringList{u"verb-no-ending"_s, u"verb-ik"_s, u"verb-irregular"_s};
-    QTest::newRow("tanul") << RecordItem{ItemKind::Verb, verbIndex(u"tanul"_s), 0}
-                           << QStringList{u"verb-no-ending"_s, u"verb-infinitive-ending"_s};
-    QTest::newRow("korán kelek fel") << RecordItem{ItemKind::Sentence, 0, 1}
-                                     << QStringList{u"story-akar"_s, u"story-infinitive-after-akar"_s,
-                                                    u"story-verbal-prefix"_s, u"story-word-order"_s};
-    QTest::newRow("a noun beyond the table") << RecordItem{ItemKind::Noun, wordform::nounCount, 1} << QStringList();
-    QTest::newRow("a noun with no person") << RecordItem{ItemKind::Noun, 0, 0} << QStringList();
-    QTest::newRow("a verb with a person") << RecordItem{ItemKind::Verb, 0, 1} << QStringList();
-    QTest::newRow("sentence in person 2, which no story has") << RecordItem{ItemKind::Sentence, 0, 2}
-                                                               << QStringList();
-    QTest::newRow("sentence 13") << RecordItem{ItemKind::Sentence, 12, 3} << QStringList();
+                           << QList<ExercisedRule>{{u"verb-no-ending"_s, 0}, {u"verb-ik"_s, 0},
+                                                   {u"verb-irregular"_s, 0}};
+    QTest::newRow("tanít") << RecordItem{ItemKind::Verb, verbIndex(u"tanít"_s), 0}
+                           << QList<ExercisedRule>{{u"verb-no-ending"_s, 0}, {u"verb-infinitive-ending"_s, 1}};
+    QTest::newRow("korán kelek fel")
+        << RecordItem{ItemKind::Sentence, 0, 1}
+        << QList<ExercisedRule>{{u"story-akar"_s, 0}, {u"story-infinitive-after-akar"_s, 0},
+                                {u"story-verbal-prefix"_s, 0}, {u"story-word-order"_s, 0}};
+    QTest::newRow("a noun beyond the table") << RecordItem{ItemKind::Noun, wordform::nounCount, 1}
+                                             << QList<ExercisedRule>();
+    QTest::newRow("a noun with no person") << RecordItem{ItemKind::Noun, 0, 0} << QList<ExercisedRule>();
+    QTest::newRow("a verb with a person") << RecordItem{ItemKind::Verb, 0, 1} << QList<ExercisedRule>();
+    QTest::newRow("sentence in person 2, which no story has")
+        << RecordItem{ItemKind::Sentence, 0, 2} << QList<ExercisedRule>();
+    QTest::newRow("sentence 13") << RecordItem{ItemKind::Sentence, 12, 3} << QList<ExercisedRule>();
 }
 
 void TestExercisedRules::catalogue()
 {
     QFETCH(RecordItem, item);
-    QFETCH(QStringList, keys);
-    QCOMPARE(lessonTables().rulesOf(item), keys);
+    QFETCH(QList<ExercisedRule>, rules);
+    const QList<ExercisedRule> given = lessonTables().rulesOf(item);
+    QStringList shown;
+    for (const ExercisedRule& rule : given)
+        shown.append(u"%1 %2"_s.arg(rule.key).arg(rule.side));
+    QVERIFY2(given == rules, qPrintable(shown.join(u", "_s)));
 }
 
 QTEST_GUILESS_MAIN(TestExercisedRules)

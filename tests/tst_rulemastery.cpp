@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 using namespace brelo;
 using namespace Qt::StringLiterals;
@@ -41,7 +42,7 @@ public:
     QList<LessonRule> lessonRules{{u"a"_s, ItemKind::Noun, u"Rule A"_s},
                                   {u"b"_s, ItemKind::Noun, u"Rule B"_s},
                                   {u"v"_s, ItemKind::Verb, u"Rule V"_s}};
-    QHash<RecordItem, QList<QString>> exercised;
+    QHash<RecordItem, QList<ExercisedRule>> exercised;
 
     ItemRange items(ItemKind kind) const override
     {
@@ -50,7 +51,7 @@ public:
     QString name(const RecordItem&) const override { return QString(); }
     QString meaning(const RecordItem&) const override { return QString(); }
     QList<LessonRule> rules() const override { return lessonRules; }
-    QList<QString> rulesOf(const RecordItem& item) const override { return exercised.value(item); }
+    QList<ExercisedRule> rulesOf(const RecordItem& item) const override { return exercised.value(item); }
 };
 
 RecordItem noun(int index, int person = 1)
@@ -64,7 +65,7 @@ const RecordItem verb0{ItemKind::Verb, 0, 0};
 SmallLesson abLesson()
 {
     SmallLesson lesson;
-    lesson.exercised = {{noun(0), {u"a"_s, u"b"_s}}, {noun(1), {u"a"_s}}, {verb0, {u"v"_s}}};
+    lesson.exercised = {{noun(0), {{u"a"_s}, {u"b"_s}}}, {noun(1), {{u"a"_s}}}, {verb0, {{u"v"_s}}}};
     return lesson;
 }
 
@@ -120,6 +121,8 @@ private Q_SLOTS:
     void storedStates();
     void drawOrder_data();
     void drawOrder();
+    void weakestSide();
+    void vowelHarmonyBrokenIn1a_data();
     void vowelHarmonyBrokenIn1a();
 };
 
@@ -283,12 +286,11 @@ void TestRuleMastery::evidence()
     QCOMPARE(anyTold, told);
     const Counts expected[] = {a, b, v};
     for (int rule = 0; rule < 3; ++rule) {
-        const RuleState& state = mastery.state(rule);
-        QCOMPARE((Counts{state.attempts, state.mistakes}), expected[rule]);
+        QCOMPARE((Counts{mastery.attempts(rule), mastery.mistakes(rule)}), expected[rule]);
         // A rule without evidence keeps the start's mastery untouched.
-        if (state.attempts == 0) {
-            QCOMPARE(state.known, 0.3);
-            QCOMPARE(state.lastAt, -1);
+        if (mastery.attempts(rule) == 0) {
+            QCOMPARE(mastery.mastery(rule, at(1)), 0.3);
+            QCOMPARE(mastery.sideState(table.sidesOf(rule).first()).lastAt, -1);
         }
     }
     QCOMPARE(mastery.everRightFirst(noun(0)), a.attempts > a.mistakes);
@@ -308,14 +310,14 @@ void TestRuleMastery::longRunThenMistakes()
     QVERIFY(mastery.mastered(0, at(2)));
     mastery.answer(wrong(noun(1), 2, u"a"_s));
     QVERIFY(!mastery.mastered(0, at(2)));
-    QCOMPARE(mastery.state(0).attempts, 202);
-    QCOMPARE(mastery.state(0).mistakes, 2);
+    QCOMPARE(mastery.attempts(0), 202);
+    QCOMPARE(mastery.mistakes(0), 2);
 }
 
 void TestRuleMastery::weakestFollowsForgetting()
 {
     SmallLesson lesson = abLesson();
-    lesson.exercised.insert(noun(2), {u"b"_s});
+    lesson.exercised.insert(noun(2), {{u"b"_s}});
     const RuleTable table(lesson);
     RuleMastery mastery(table);
     QVERIFY(mastery.weakestFirst(at(0)).isEmpty());
@@ -324,7 +326,7 @@ void TestRuleMastery::weakestFollowsForgetting()
         mastery.answer(right(noun(1), 0));
     for (int i = 0; i < 3; ++i)
         mastery.answer(right(noun(2), 100));
-    QCOMPARE(mastery.state(0).known, 0.998);
+    QCOMPARE(mastery.sideState(0).known, 0.998);
     // The rule never answered (v) is not among them.
     QCOMPARE(mastery.weakestFirst(at(0)), (QList<int>{1, 0}));
     QVERIFY(std::fabs(mastery.mastery(0, at(100)) - 0.877273) < 5e-7);
@@ -332,13 +334,13 @@ void TestRuleMastery::weakestFollowsForgetting()
     QVERIFY(!mastery.mastered(0, at(100)));
     // An answer dated before a rule's latest one forgets nothing, and the
     // latest stays the one forgetting counts from.
-    const qint64 latest = mastery.state(1).lastAt;
-    const double before = mastery.state(1).known;
+    const qint64 latest = mastery.sideState(1).lastAt;
+    const double before = mastery.sideState(1).known;
     mastery.answer(right(noun(2), 50));
-    QCOMPARE(mastery.state(1).lastAt, latest);
-    QCOMPARE(mastery.state(1).known, KnowledgeTracing().afterAnswer(before, true));
+    QCOMPARE(mastery.sideState(1).lastAt, latest);
+    QCOMPARE(mastery.sideState(1).known, KnowledgeTracing().afterAnswer(before, true));
     // A clock before 1970 or beyond the year 9999 is taken at those ends.
-    QCOMPARE(mastery.mastery(1, std::numeric_limits<qint64>::min()), mastery.state(1).known);
+    QCOMPARE(mastery.mastery(1, std::numeric_limits<qint64>::min()), mastery.sideState(1).known);
     QVERIFY(mastery.mastery(1, std::numeric_limits<qint64>::max()) < 0.31);
 }
 
@@ -350,7 +352,9 @@ void TestRuleMastery::catalogueChecked()
     lesson.lessonRules.append({u"a"_s, ItemKind::Noun, u"Rule A again"_s});
     lesson.lessonRules.append({QString(), ItemKind::Noun, u"No key"_s});
     lesson.lessonRules.append({u"n"_s, ItemKind::Noun, QString()});
-    lesson.exercised = {{noun(0, 2), {u"b"_s, u"v"_s, u"zz"_s, u"b"_s, u"n"_s}}, {noun(2, 1), {u"a"_s}}};
+    lesson.exercised = {{noun(0, 2), {{u"b"_s}, {u"v"_s}, {u"zz"_s}, {u"b"_s, 1}, {u"n"_s}}},
+                        {noun(1, 1), {{u"a"_s, 2}, {u"b"_s, -1}}},
+                        {noun(2, 1), {{u"a"_s, 1}}}};
     const RuleTable table(lesson);
     QCOMPARE(table.count(), 3);
     QCOMPARE(table.rule(0).name, u"Rule A"_s);
@@ -361,8 +365,16 @@ void TestRuleMastery::catalogueChecked()
     QCOMPARE(table.slotCount(), 8);
     const int slot = table.slotOf(noun(0, 2));
     QCOMPARE(table.itemAt(slot), noun(0, 2));
-    QCOMPARE((QList<int>(table.rulesBegin(slot), table.rulesEnd(slot))), QList<int>{1});
+    // Of b only the first side given; a's side 2 and b's side −1 are none.
+    QCOMPARE(table.sideCount(), 2);
+    QCOMPARE((QList<int>(table.sidesBegin(slot), table.sidesEnd(slot))), QList<int>{0});
+    QCOMPARE(table.side(0).rule, 1);
+    QCOMPARE(table.side(0).side, 0);
+    QCOMPARE(table.sideAt(slot, 1), 0);
+    QCOMPARE(table.sideAt(slot, 0), -1);
+    QCOMPARE(table.sidesBegin(table.slotOf(noun(1, 1))), table.sidesEnd(table.slotOf(noun(1, 1))));
     QCOMPARE(table.itemsExercising(0), QList<RecordItem>{noun(2, 1)});
+    QCOMPARE(table.sidesOf(0), QList<int>{1});
     QCOMPARE(table.itemsExercising(2), QList<RecordItem>{});
     for (const RecordItem& outside : {noun(3), noun(-1), noun(0, 0), noun(0, 3), RecordItem{ItemKind::Verb, 0, 1},
                                       RecordItem{ItemKind::Sentence, 0, 3}, RecordItem{ItemKind(7), 0, 0}})
@@ -436,7 +448,7 @@ void TestRuleMastery::drawOrder()
     QFETCH(QList<int>, nouns);
     SmallLesson lesson;
     for (int index = 0; index < 10; ++index)
-        lesson.exercised.insert(noun(index), {index == 8 ? u"b"_s : u"a"_s});
+        lesson.exercised.insert(noun(index), {{index == 8 ? u"b"_s : u"a"_s}});
     const RuleTable table(lesson);
     RuleMastery mastery(table);
     ReviewSchedule schedule;
@@ -459,27 +471,77 @@ void TestRuleMastery::drawOrder()
     QCOMPARE(rulePracticeItems(rule, mastery, schedule, at(10), size), expected);
 }
 
-// A 1a run of the standard nouns, in the order of the table, by a learner
-// who puts back endings on every front-vowel noun and is otherwise right:
-// each miss is typed right at once. Vowel harmony is the weakest rule, and
-// a run that practises it draws only nouns that exercise it, the missed
-// ones first.
+// A learner who knows one side of a rule and not the other: right on
+// every noun of side 1, wrong on every noun of side 0. Answers to side 1 do
+// not hide the mistakes, and practice goes to side 0.
+void TestRuleMastery::weakestSide()
+{
+    SmallLesson lesson;
+    for (int index = 0; index < 10; ++index)
+        lesson.exercised.insert(noun(index), {{u"a"_s, index < 5 ? 0 : 1}, {u"b"_s}});
+    const RuleTable table(lesson);
+    QCOMPARE(table.sideCount(), 3);
+    RuleMastery mastery(table);
+    ReviewSchedule schedule;
+    double day = 0;
+    for (int round = 0; round < 4; ++round) {
+        for (int index : {5, 6, 7, 0, 8, 9}) {
+            day += 0.01;
+            const bool rightSide = index >= 5;
+            mastery.answer(rightSide ? right(noun(index), day) : wrong(noun(index), day, u"a"_s));
+            schedule.answer(noun(index), round + 1, rightSide, at(day));
+        }
+    }
+    const int weak = table.sideAt(table.slotOf(noun(0)), 0);
+    const int strong = table.sideAt(table.slotOf(noun(5)), 0);
+    QVERIFY(mastery.sideMastery(strong, at(day)) >= masteredAt);
+    QVERIFY(mastery.sideMastery(weak, at(day)) < 0.3);
+    QCOMPARE(mastery.mastery(0, at(day)), mastery.sideMastery(weak, at(day)));
+    QCOMPARE(mastery.attempts(0), 24);
+    QCOMPARE(mastery.mistakes(0), 4);
+    QCOMPARE(mastery.weakestFirst(at(day)).first(), 0);
+    // Side 0 first: the one missed, then those never asked; then side 1.
+    QCOMPARE(rulePracticeItems(0, mastery, schedule, at(day), 6),
+             (QList<RecordItem>{noun(0), noun(1), noun(2), noun(3), noun(4), noun(5)}));
+}
+
+void TestRuleMastery::vowelHarmonyBrokenIn1a_data()
+{
+    QTest::addColumn<unsigned>("order");
+    QTest::newRow("in the order of the table") << 0u;
+    for (unsigned seed = 1; seed <= 8; ++seed)
+        QTest::addRow("in drawn order %u", seed) << seed;
+}
+
+// A 1a run of the standard nouns by a learner who puts back endings on
+// every front-vowel noun and is otherwise right; each miss is typed right
+// at once. Whatever the order of the nouns, vowel harmony is the weakest
+// rule after the run, and a run that practises it draws only front-vowel
+// nouns, the missed ones first.
 void TestRuleMastery::vowelHarmonyBrokenIn1a()
 {
+    QFETCH(unsigned, order);
     const RuleTable table(lessonTables());
     QCOMPARE(table.count(), 17);
     RuleMastery mastery(table);
     ReviewSchedule schedule;
     const int harmony = table.indexOf(ruleKey(ItemKind::Noun, Rule::VowelHarmony));
     QVERIFY(harmony >= 0);
+    QList<int> nouns;
+    for (int index = 0; index < wordform::standardNounCount; ++index)
+        nouns.append(index);
+    if (order > 0)
+        std::shuffle(nouns.begin(), nouns.end(), std::mt19937(order));
+    auto front = [](const RecordItem& item) {
+        return wordform::nounRuleSide(Rule::VowelHarmony, item.index, item.person) == 0;
+    };
     QList<RecordItem> missed;
     qint64 time = at(0);
-    for (int index = 0; index < wordform::standardNounCount; ++index) {
+    for (int index : nouns) {
         const RecordItem item = noun(index);
-        const bool front = !wordform::suffixes(index).person3.contains(u'a');
         QString backEnding;
         for (const NearMiss& nearMiss : wordform::nounNearMisses(index, 1)) {
-            if (front && nearMiss.rule == Rule::VowelHarmony && backEnding.isEmpty())
+            if (front(item) && nearMiss.rule == Rule::VowelHarmony && backEnding.isEmpty())
                 backEnding = nearMiss.answer;
         }
         time += 5000;
@@ -500,19 +562,20 @@ void TestRuleMastery::vowelHarmonyBrokenIn1a()
     QVERIFY(missed.size() >= 10);
     const QList<int> weakest = mastery.weakestFirst(time);
     QCOMPARE(weakest.first(), harmony);
-    QVERIFY(mastery.mastery(harmony, time) < 0.5);
+    QVERIFY(mastery.mastery(harmony, time) < 0.3);
     // Every other rule answered has only right answers to show.
     for (int rule : weakest.mid(1)) {
         QVERIFY2(mastery.mastery(rule, time) > 0.7, qPrintable(table.rule(rule).key));
-        QCOMPARE(mastery.state(rule).mistakes, 0);
+        QCOMPARE(mastery.mistakes(rule), 0);
     }
-    QCOMPARE(mastery.state(harmony).mistakes, missed.size());
+    QCOMPARE(mastery.mistakes(harmony), missed.size());
 
     const QList<RecordItem> run = rulePracticeItems(harmony, mastery, schedule, time + 60000);
     QCOMPARE(run.size(), rulePracticeSize);
     for (const RecordItem& item : run)
-        QVERIFY(wordform::rulesExercisedByNoun(item.index, item.person).contains(Rule::VowelHarmony));
-    // The missed nouns first, then nouns never asked.
+        QVERIFY(front(item) && wordform::rulesExercisedByNoun(item.index, item.person).contains(Rule::VowelHarmony));
+    // The missed nouns first, in the order they were missed, then nouns
+    // never asked.
     const qsizetype first = std::min<qsizetype>(missed.size(), rulePracticeSize);
     QCOMPARE(run.mid(0, first), missed.mid(0, first));
     for (const RecordItem& item : run.mid(first))

@@ -1,6 +1,8 @@
 #include "wordform/exercisedrules.h"
 
 #include "wordform/diagnosis.h"
+#include "wordform/nouns.h"
+#include "wordform/verbs.h"
 
 #include <algorithm>
 
@@ -25,6 +27,34 @@ QList<Rule> rulesExercisedByNoun(int index, int person)
 QList<Rule> rulesExercisedByVerb(int index)
 {
     return rulesBrokenBy(verbNearMisses(index));
+}
+
+int nounRuleSide(Rule rule, int index, int person)
+{
+    const QString ending = buildPossessive(index, person).chosenSuffix;
+    if (noun(index).isEmpty() || ending.isEmpty())
+        return 0;
+    switch (rule) {
+    case Rule::VowelHarmony:
+        return suffixes(index).person3.contains(u'a') ? 1 : 0;
+    case Rule::Rounding:
+        return ending.startsWith(u'\u00F6') ? 1 : 0;
+    case Rule::ThirdPerson:
+        return ending.startsWith(u'j') ? 1 : 0;
+    case Rule::LinkingVowel:
+        return ending.size() == 1 ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+int verbRuleSide(Rule rule, int index)
+{
+    const QString word = verb(index);
+    if (rule != Rule::InfinitiveEnding || word.isEmpty())
+        return 0;
+    const QString base = word.endsWith(QLatin1String("ik")) ? word.chopped(2) : word;
+    return infinitive(index) == base + QLatin1String("ni") ? 0 : 1;
 }
 
 } // namespace brelo::wordform
