@@ -28,6 +28,10 @@
 //              the generated record worked out from all its answers
 //              (brelo_bench_review); the chooser's Progress menu opened
 //              with that record, its review counts made anew
+//   rules      rule mastery with a simulated learner who breaks one rule:
+//              when it stands out as the weakest, rule practice against word
+//              review, the other rules; the mastery of every rule worked out
+//              from a million answers (brelo_bench_rules)
 //   speech     the driver's --speech mode against a PulseAudio server of the
 //              benchmark's own with a null sink: the answer latency with
 //              "&Speak answers" on, and the time from the Enter on a right
@@ -469,6 +473,42 @@ void addReviewRows(std::vector<Row>& rows, const std::map<std::string, double>& 
     rows.push_back({states + ": worst", fixed(figure(review, "states.worst_ms"), 1) + " ms", "", ""});
 }
 
+// The rows of rule mastery: the simulated learner who breaks vowel harmony
+// and the cost over a million answers.
+void addRuleRows(std::vector<Row>& rows, const std::map<std::string, double>& rules,
+                 const std::function<std::string(bool)>& verdict)
+{
+    const double p99 = figure(rules, "rules.weakest_from.p99");
+    rows.push_back({"rule mastery, " + fixed(figure(rules, "rules.learners"), 0) +
+                        " learners breaking vowel harmony: weakest from answer (median/99 %/worst)",
+                    fixed(figure(rules, "rules.weakest_from.median"), 0) + " / " + fixed(p99, 0) + " / " +
+                        fixed(figure(rules, "rules.weakest_from.worst"), 0),
+                    "99 % <= 15", verdict(p99 <= 15)});
+    const double practice = figure(rules, "rules.practice.answers_median");
+    const double review = figure(rules, "rules.review.answers_median");
+    rows.push_back({"  answers to mastered and known in " + fixed(figure(rules, "rules.days"), 0) +
+                        " days: rule practice / word review (median)",
+                    fixed(practice, 1) + " / " + fixed(review, 1), "practice fewer", verdict(practice < review)});
+    rows.push_back({"  learners who needed fewer answers: rule practice / word review",
+                    fixed(figure(rules, "rules.practice.fewer"), 0) + " / " + fixed(figure(rules, "rules.review.fewer"), 0),
+                    "", ""});
+    rows.push_back({"  learners shown it mastered before they knew it: rule practice / word review",
+                    fixed(figure(rules, "rules.practice.falsely_mastered"), 0) + " / " +
+                        fixed(figure(rules, "rules.review.falsely_mastered"), 0),
+                    "", ""});
+    const double atEnd = figure(rules, "rules.practice.others_at_end") / figure(rules, "rules.learners");
+    rows.push_back({"  other rules mastered after the first run: still so after rule practice",
+                    percent(atEnd), ">= 99 %", verdict(atEnd >= 0.99)});
+    rows.push_back({"  the same at every answer; the lowest any of them fell to",
+                    percent(figure(rules, "rules.practice.others_stayed") / figure(rules, "rules.learners")) + "; " +
+                        percent(figure(rules, "rules.practice.others_lowest.worst")),
+                    "", ""});
+    const std::string cost = "mastery of every rule from " + fixed(figure(rules, "mastery.answers"), 0) + " answers";
+    const double costMedian = figure(rules, "mastery.median_ms");
+    rows.push_back({cost + ": median", fixed(costMedian, 1) + " ms", "< 50 ms", verdict(costMedian < 50)});
+    rows.push_back({cost + ": worst", fixed(figure(rules, "mastery.worst_ms"), 1) + " ms", "", ""});
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -501,7 +541,8 @@ int main(int argc, char* argv[])
     const std::string driver = folder + "/brelo_bench_driver";
     const std::string historyData = folder + "/brelo_bench_history_data";
     const std::string review = folder + "/brelo_bench_review";
-    for (const std::string& program : {bare, driver, historyData, review}) {
+    const std::string rules = folder + "/brelo_bench_rules";
+    for (const std::string& program : {bare, driver, historyData, review, rules}) {
         if (access(program.c_str(), X_OK) != 0)
             fail(program + " is missing: build the target brelo_bench, which builds every program it runs");
     }
@@ -646,6 +687,8 @@ int main(int argc, char* argv[])
         {driver, "--history", std::to_string(extent.historyOpenings), "--record", historyRecord.path()});
     const std::map<std::string, double> reviewFigures = driverFigures(
         {review, "--rounds", std::to_string(extent.scaled(5, 1)), "--record", historyRecord.file()});
+    const std::map<std::string, double> ruleFigures = driverFigures(
+        {rules, "--learners", std::to_string(extent.scaled(1000, 50)), "--rounds", std::to_string(extent.scaled(5, 1))});
     const std::map<std::string, double> menu = driverFigures(
         {driver, "--review-menu", std::to_string(extent.scaled(21, 2)), "--record", historyRecord.path()});
     // Speech once on the one processor, where the synthesis thread and the
@@ -747,6 +790,7 @@ int main(int argc, char* argv[])
                                  " runs (" + fixed(figure(menu, "menu.openings"), 0) + " openings)";
     rows.push_back({menuName + ": median", fixed(menuMedian, 1) + " ms", "< 50 ms", verdict(menuMedian < 50.0)});
     rows.push_back({menuName + ": worst", fixed(figure(menu, "menu.worst_ms"), 1) + " ms", "", ""});
+    addRuleRows(rows, ruleFigures, verdict);
     const double expected = figure(latency, "draws.1a.expected");
     const double expectedSd = figure(latency, "draws.1a.expected_sd");
     const double runs = figure(latency, "draws.1a.runs");
