@@ -18,10 +18,14 @@
 // number, so every run prints the same figures.
 //
 // Day 0: exercise 1a, the 59 standard nouns in random order, each miss
-// coming back after the others and then typed right. Figure: the answer
+// coming back after the others and then typed right. Figures: the answer
 // from which on vowel harmony is below every other rule with attempts, for
 // as long as the learner does not know it (learners who learnt it before it
-// stood out are counted apart). Then, from that same state, once a day for
+// stood out are counted apart); and for the same answers traced with every
+// rule as a whole (without its sides), against the program's tracing: the
+// learners in whom vowel harmony is the weakest at the 15th answer, and the
+// share of the answers from the 15th on, before the learner knows it, at
+// which it reads mastered. Then, from the same state as the program's, once a day for
 // N days (default 30), either
 //   rule practice   a run of rule practice of the weakest rule
 //                   (progress/rulepractice.h), in random order
@@ -84,10 +88,28 @@ struct NounItem {
     QString backEnding;
 };
 
+// The lesson's tables with every rule of one side only: the tracing of a
+// rule as a whole, for comparison.
+class OneSided final : public LessonCatalogue {
+public:
+    ItemRange items(ItemKind kind) const override { return lessonTables().items(kind); }
+    QString name(const RecordItem& item) const override { return lessonTables().name(item); }
+    QString meaning(const RecordItem& item) const override { return lessonTables().meaning(item); }
+    QList<LessonRule> rules() const override { return lessonTables().rules(); }
+    QList<ExercisedRule> rulesOf(const RecordItem& item) const override
+    {
+        QList<ExercisedRule> rules = lessonTables().rulesOf(item);
+        for (ExercisedRule& rule : rules)
+            rule.side = 0;
+        return rules;
+    }
+};
+
 class Lesson {
 public:
     Lesson()
         : table_(lessonTables())
+        , oneSidedTable_(OneSided())
         , harmony_(table_.indexOf(ruleKey(ItemKind::Noun, Rule::VowelHarmony)))
     {
         if (harmony_ < 0)
@@ -116,6 +138,7 @@ public:
     }
 
     const RuleTable& table() const { return table_; }
+    const RuleTable& oneSidedTable() const { return oneSidedTable_; }
     int harmony() const { return harmony_; }
     const NounItem& noun(const RecordItem& item) const { return nouns_[std::size_t(table_.slotOf(item))]; }
     // The noun rules, vowel harmony among them.
@@ -131,6 +154,7 @@ public:
 
 private:
     RuleTable table_;
+    RuleTable oneSidedTable_;
     int harmony_;
     std::vector<NounItem> nouns_; // by slot: the nouns come first
 };
@@ -210,10 +234,10 @@ struct World {
     qint64 run = 0;
     std::vector<Sample> samples;
 
-    World(const Lesson& of, unsigned seed)
+    World(const Lesson& of, unsigned seed, const RuleTable& table)
         : lesson(of)
         , learner(seed)
-        , mastery(of.table())
+        , mastery(table)
     {
     }
 
@@ -319,28 +343,66 @@ Practice practise(World world, Strategy strategy, int days)
     return practice;
 }
 
-// The answer of the first run from which on vowel harmony is below every
-// other rule with attempts for as long as the learner does not know it; 0
-// when it is not so by the time they learn it or the run ends.
-int weakestFrom(const World& world)
+// Whether vowel harmony (at `harmony` of the noun rules) is below every
+// other rule with attempts.
+bool harmonyWeakest(const Sample& sample, std::size_t harmony)
 {
-    const std::size_t harmony = std::size_t(world.nounRules.indexOf(world.lesson.harmony()));
+    bool below = sample.practised[harmony];
+    for (std::size_t rule = 0; rule < sample.mastery.size(); ++rule) {
+        if (rule != harmony && sample.practised[rule] && sample.mastery[rule] <= sample.mastery[harmony])
+            below = false;
+    }
+    return below;
+}
+
+// The answers of the first run before the learner knows vowel harmony.
+std::size_t notKnownYet(const World& world)
+{
     std::size_t end = 0;
     while (end < world.samples.size() && !world.samples[end].knowsHarmony)
         ++end;
+    return end;
+}
+
+// The answer of the first run from which on vowel harmony is the weakest
+// rule for as long as the learner does not know it; 0 when it is not so by
+// the time they learn it or the run ends.
+int weakestFrom(const World& world)
+{
+    const std::size_t harmony = std::size_t(world.nounRules.indexOf(world.lesson.harmony()));
     int from = 0;
-    for (std::size_t i = end; i-- > 0;) {
-        const Sample& sample = world.samples[i];
-        bool below = sample.practised[harmony];
-        for (std::size_t rule = 0; rule < sample.mastery.size(); ++rule) {
-            if (rule != harmony && sample.practised[rule] && sample.mastery[rule] <= sample.mastery[harmony])
-                below = false;
-        }
-        if (!below)
+    for (std::size_t i = notKnownYet(world); i-- > 0;) {
+        if (!harmonyWeakest(world.samples[i], harmony))
             break;
         from = int(i) + 1;
     }
     return from;
+}
+
+// What the first run shows of vowel harmony from its 15th answer on, while
+// the learner does not know it: whether it is the weakest rule at the 15th,
+// and at how many of those answers it reads mastered.
+struct FromFifteenth {
+    bool counted = false; // the learner did not know it at the 15th answer
+    bool weakest = false;
+    int answers = 0;
+    int mastered = 0;
+};
+
+FromFifteenth fromFifteenth(const World& world)
+{
+    const std::size_t harmony = std::size_t(world.nounRules.indexOf(world.lesson.harmony()));
+    const std::size_t end = notKnownYet(world);
+    FromFifteenth figures;
+    if (end < 15)
+        return figures;
+    figures.counted = true;
+    figures.weakest = harmonyWeakest(world.samples[14], harmony);
+    for (std::size_t i = 14; i < end; ++i) {
+        ++figures.answers;
+        figures.mastered += world.samples[i].mastery[harmony] >= masteredAt;
+    }
+    return figures;
 }
 
 double median(std::vector<double> values)
@@ -375,10 +437,23 @@ void simulation(int learners, int days)
         standard.append({ItemKind::Noun, index, 1});
     std::vector<double> found, practiceAnswers, reviewAnswers, practiceKnown, reviewKnown, othersLowest;
     int worstFrom = 0, worstFirstMistake = 0;
+    struct {
+        int counted = 0, weakest = 0, answers = 0, mastered = 0;
+    } sides, whole;
     int notFound = 0, practiceFewer = 0, reviewFewer = 0, practiceFalse = 0, reviewFalse = 0, othersStayed = 0, othersAtEnd = 0;
     for (int number = 1; number <= learners; ++number) {
-        World world(lesson, unsigned(number));
+        World world(lesson, unsigned(number), lesson.table());
         world.play(world.shuffled(standard), 0);
+        // The same learner, the same answers, every rule traced as a whole.
+        World oneSided(lesson, unsigned(number), lesson.oneSidedTable());
+        oneSided.play(oneSided.shuffled(standard), 0);
+        for (auto [of, into] : {std::pair{&world, &sides}, std::pair{&oneSided, &whole}}) {
+            const FromFifteenth figures = fromFifteenth(*of);
+            into->counted += figures.counted;
+            into->weakest += figures.weakest;
+            into->answers += figures.answers;
+            into->mastered += figures.mastered;
+        }
         const int from = weakestFrom(world);
         if (from > 0) {
             found.push_back(from);
@@ -415,6 +490,11 @@ void simulation(int learners, int days)
                 "rules.weakest_not_found %d\n",
                 median(found), found.empty() ? 0.0 : found[found.size() * 99 / 100], worstFrom, worstFirstMistake,
                 found.size(), long(within), notFound);
+    for (auto [name, of] : {std::pair{"sides", &sides}, std::pair{"whole", &whole}}) {
+        std::printf("rules.%s.weakest_at_15 %.4f\nrules.%s.mastered_from_15 %.4f\n", name,
+                    double(of->weakest) / std::max(of->counted, 1), name,
+                    double(of->mastered) / std::max(of->answers, 1));
+    }
     std::printf("rules.practice.answers_median %.1f\nrules.review.answers_median %.1f\n", median(practiceAnswers),
                 median(reviewAnswers));
     std::printf("rules.practice.known_median %.1f\nrules.review.known_median %.1f\n", median(practiceKnown),

@@ -480,10 +480,19 @@ void addRuleRows(std::vector<Row>& rows, const std::map<std::string, double>& ru
 {
     const double p99 = figure(rules, "rules.weakest_from.p99");
     rows.push_back({"rule mastery, " + fixed(figure(rules, "rules.learners"), 0) +
-                        " learners breaking vowel harmony: weakest from answer (median/99 %/worst)",
-                    fixed(figure(rules, "rules.weakest_from.median"), 0) + " / " + fixed(p99, 0) + " / " +
-                        fixed(figure(rules, "rules.weakest_from.worst"), 0),
-                    "99 % <= 15", verdict(p99 <= 15)});
+                        " learners breaking vowel harmony: weakest from answer (median)",
+                    fixed(figure(rules, "rules.weakest_from.median"), 0), "", ""});
+    rows.push_back({"  the same for 99 % of them / for the last",
+                    fixed(p99, 0) + " / " + fixed(figure(rules, "rules.weakest_from.worst"), 0), "99 % <= 15",
+                    verdict(p99 <= 15)});
+    rows.push_back({"  weakest at the 15th answer: sides traced apart / each rule as a whole",
+                    percent(figure(rules, "rules.sides.weakest_at_15")) + " / " +
+                        percent(figure(rules, "rules.whole.weakest_at_15")),
+                    "", ""});
+    rows.push_back({"  read mastered from the 15th answer on, not yet known: sides apart / whole",
+                    percent(figure(rules, "rules.sides.mastered_from_15")) + " / " +
+                        percent(figure(rules, "rules.whole.mastered_from_15")),
+                    "", ""});
     const double practice = figure(rules, "rules.practice.answers_median");
     const double review = figure(rules, "rules.review.answers_median");
     rows.push_back({"  answers to mastered and known in " + fixed(figure(rules, "rules.days"), 0) +

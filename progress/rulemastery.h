@@ -24,10 +24,11 @@
 //   wrong, naming none           nothing (a typing slip tells of no rule)
 //   right after a miss           nothing (the learner has just been told)
 //
-// A rule not practised for a day or more is slowly forgotten. Widget-free; every time is
-// passed in (milliseconds since the epoch, UTC), so nothing here reads a
-// clock. The record names rules by their keys alone (LessonRule), so
-// nothing here knows the drills.
+// Each side of a rule (ExercisedRule) is traced on its own, and a rule is
+// as well known as its weakest side. A rule not practised for a day or more
+// is slowly forgotten. Widget-free; every time is passed in (milliseconds
+// since the epoch, UTC), so nothing here reads a clock. The record names
+// rules by their keys alone (LessonRule), so nothing here knows the drills.
 namespace brelo {
 
 // What knowledge tracing supposes of every rule and every learner.
@@ -166,7 +167,6 @@ struct RuleState {
     int attempts = 0;    // answers that were evidence of it
     int mistakes = 0;    // of those, wrong answers that named its rule
 
-    bool practised() const { return attempts > 0; }
     friend bool operator==(const RuleState&, const RuleState&) = default;
 };
 
@@ -181,9 +181,9 @@ std::optional<RuleState> checkedRuleState(const RuleState& stored);
 
 // The mastery of every rule of a RuleTable, kept up to date answer by
 // answer, and what the draw of rule practice needs to know of the items.
-// Each side of a rule is traced on its own, and a rule is as well known as
-// its weakest side: back endings on every noun are right on all the
-// back-vowel nouns, but tell nothing of the front-vowel ones.
+// A rule is as well known as its weakest side: back endings on every noun
+// are right on all the back-vowel nouns, but tell nothing of the
+// front-vowel ones.
 class RuleMastery {
 public:
     explicit RuleMastery(const RuleTable& rules, const KnowledgeTracing& tracing = KnowledgeTracing());
