@@ -312,19 +312,19 @@ void B09d4::nextClicked()
         sp(QStringLiteral("  "));
         if (rewrite::answerBeginsSentence(state_.itemIndex))
             upper();
-        const QString expected = answers().value(state_.itemIndex);
+        const QStringList accepted = rewrite::acceptedAnswers(answers().value(state_.itemIndex));
         const QString given = answerText(text1_->text());
         // Before a run has started there is no sentence on screen, so no
         // answer can be the right one.
         if (!running()) {
             rejectAnswer();
-        } else if (given != expected) {
+        } else if (!accepted.contains(given)) {
             record_.wrong(prompts().value(state_.itemIndex));
             recordAnswer(false);
             sentenceMissed_ = true;
             rejectAnswer();
             setMistakeStatus(rewrite::diagnoseSentence(state_.itemIndex, state_.plusMode != 0, given),
-                             mistakeKind(given, {expected}), sentenceStatus());
+                             mistakeKind(given, accepted), sentenceStatus());
         } else {
             record_.right(!sentenceMissed_);
             recordAnswer(true);

@@ -10,6 +10,10 @@ namespace brelo::speech {
 
 namespace {
 
+// How eSpeak reads the texts it is handed: UTF-8, with a word's phoneme codes
+// between [[ and ]] (speech/spokentext.h hands a few words over so).
+constexpr unsigned int textFlags = espeakCHARS_UTF8 | espeakPHONEMES;
+
 // What the synthesis under way collects. Only one runs at a time (under the
 // voice's lock); blocks that eSpeak delivers outside one, such as the rest
 // of an abandoned one, are dropped.
@@ -79,8 +83,7 @@ QByteArray EspeakVoice::synthesize(const QString& text, int wordsPerMinute, cons
     Collected collected;
     collected.abandoned = &abandoned;
     collecting = &collected;
-    espeak_ng_Synthesize(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
-                         nullptr);
+    espeak_ng_Synthesize(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, textFlags, nullptr, nullptr);
     collecting = nullptr;
     return collected.samples;
 }
@@ -90,6 +93,8 @@ QString EspeakVoice::phonemes(const QString& text)
     if (status_ != Status::Ready)
         return {};
     const std::lock_guard<std::mutex> lock(mutex_);
+    // eSpeak reads [[ ]] here as its last synthesis was told to read them.
+    espeak_ng_Synthesize("", 1, 0, POS_CHARACTER, 0, textFlags, nullptr, nullptr);
     const QByteArray utf8 = text.toUtf8();
     const void* position = utf8.constData();
     // IPA, affricates tied with U+0361 (bits 8 to 23 hold the tie).

@@ -350,7 +350,7 @@ void TestStatusLine::rewriteSentenceAndMistake()
     gap->setText(QStringLiteral("kor\u00E1n akar felkelni"));
     QTest::keyClick(gap, Qt::Key_Return);
     QCOMPARE(story->statusLine()->text(),
-             line({u"kor\u00E1n akar felkelni \u2014 he or she wants to get up early"_s, "Sentence 2 of 12"}));
+             line({u"kor\u00E1n akar felkelni \u2014 she wants to get up early"_s, "Sentence 2 of 12"}));
 }
 
 void TestStatusLine::rewriteSummary()
