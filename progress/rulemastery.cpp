@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace brelo {
 
@@ -202,8 +203,11 @@ void RuleMastery::evidence(int side, bool right, qint64 at)
     tracked.odds = tracing_.oddsAfterAnswer(oddsAt(tracked, at), right);
     // A clock set back forgets nothing, then or later.
     tracked.lastAt = std::max(tracked.lastAt, at);
-    ++tracked.attempts;
-    tracked.mistakes += right ? 0 : 1;
+    // A stored count may stand at the most an int holds.
+    if (tracked.attempts < std::numeric_limits<int>::max()) {
+        ++tracked.attempts;
+        tracked.mistakes += right ? 0 : 1;
+    }
 }
 
 double RuleMastery::oddsAt(const Tracked& tracked, qint64 at) const
@@ -248,18 +252,18 @@ double RuleMastery::mastery(int rule, qint64 now) const
 
 int RuleMastery::attempts(int rule) const
 {
-    int sum = 0;
+    qint64 sum = 0;
     for (int side : ruleSides_.at(rule))
         sum += tracked_[side].attempts;
-    return sum;
+    return int(std::min<qint64>(sum, std::numeric_limits<int>::max()));
 }
 
 int RuleMastery::mistakes(int rule) const
 {
-    int sum = 0;
+    qint64 sum = 0;
     for (int side : ruleSides_.at(rule))
         sum += tracked_[side].mistakes;
-    return sum;
+    return int(std::min<qint64>(sum, std::numeric_limits<int>::max()));
 }
 
 QList<int> RuleMastery::weakestFirst(qint64 now) const

@@ -208,13 +208,13 @@ public:
     // weakest side with attempts, less what has been forgotten in the whole
     // days since that side's latest answer; knownAtStart before any answer.
     double mastery(int rule, qint64 now) const;
+    bool mastered(int rule, qint64 now) const { return mastery(rule, now) >= masteredAt; }
     // The chance that the learner knows one side of a rule at `now`.
     double sideMastery(int side, qint64 now) const;
     // The answers that were evidence of the rule, and the wrong ones among
     // them.
     int attempts(int rule) const;
     int mistakes(int rule) const;
-    bool mastered(int rule, qint64 now) const { return mastery(rule, now) >= masteredAt; }
     // The rules with attempts, the weakest first; rules of equal mastery in
     // the order of the table.
     QList<int> weakestFirst(qint64 now) const;

@@ -397,6 +397,8 @@ void TestRuleMastery::storedStates_data()
     QTest::newRow("a practised rule") << RuleState{0.8, at(0), 12, 3} << true;
     QTest::newRow("never practised") << RuleState{0.3, -1, 0, 0} << true;
     QTest::newRow("known as certain") << RuleState{1.0, at(0), 1, 0} << true;
+    QTest::newRow("counts at the most an int holds")
+        << RuleState{0.9, at(0), std::numeric_limits<int>::max(), std::numeric_limits<int>::max()} << true;
     QTest::newRow("known not a number") << RuleState{nan, at(0), 1, 0} << false;
     QTest::newRow("known above 1") << RuleState{1.5, at(0), 1, 0} << false;
     QTest::newRow("known below 0") << RuleState{-0.1, at(0), 1, 0} << false;
@@ -415,8 +417,18 @@ void TestRuleMastery::storedStates()
     QFETCH(bool, usable);
     const std::optional<RuleState> checked = checkedRuleState(stored);
     QCOMPARE(checked.has_value(), usable);
-    if (checked)
-        QCOMPARE(*checked, stored);
+    if (!checked)
+        return;
+    QCOMPARE(*checked, stored);
+    // Put in, it goes on with the next answer, whatever its counts.
+    const SmallLesson lesson = abLesson();
+    const RuleTable table(lesson);
+    RuleMastery mastery(table);
+    mastery.setSideState(0, *checked);
+    mastery.answer(wrong(noun(1), 1, u"a"_s));
+    QVERIFY(mastery.sideState(0).known < std::max(stored.known, 0.3));
+    QVERIFY(mastery.attempts(0) >= stored.attempts);
+    QVERIFY(mastery.mistakes(0) <= mastery.attempts(0));
 }
 
 // Nouns 0..9 of a small lesson; all but 8 exercise a. On day 10:
