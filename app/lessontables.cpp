@@ -1,6 +1,9 @@
 #include "app/lessontables.h"
 
+#include "drill/rulekeys.h"
+#include "rewrite/exercisedrules.h"
 #include "rewrite/story.h"
+#include "wordform/exercisedrules.h"
 #include "wordform/glosses.h"
 #include "wordform/nouns.h"
 #include "wordform/verbs.h"
@@ -52,6 +55,39 @@ public:
         if (item.kind == ItemKind::Verb)
             return wordform::verbGloss(item.index);
         return QString();
+    }
+
+    QList<LessonRule> rules() const override
+    {
+        QList<LessonRule> rules;
+        for (const KeyedRule& keyed : keyedRules())
+            rules.append({QLatin1String(keyed.key), keyed.kind, ruleName(keyed.rule)});
+        return rules;
+    }
+
+    QList<ExercisedRule> rulesOf(const RecordItem& item) const override
+    {
+        if (!items(item.kind).contains(item))
+            return {};
+        QList<ExercisedRule> rules;
+        switch (item.kind) {
+        case ItemKind::Noun:
+            for (Rule rule : wordform::rulesExercisedByNoun(item.index, item.person))
+                rules.append({ruleKey(item.kind, rule), wordform::nounRuleSide(rule, item.index, item.person)});
+            break;
+        case ItemKind::Verb:
+            for (Rule rule : wordform::rulesExercisedByVerb(item.index))
+                rules.append({ruleKey(item.kind, rule), wordform::verbRuleSide(rule, item.index)});
+            break;
+        case ItemKind::Sentence:
+            // Person 2 lies inside the range but is no story of the drill.
+            if (item.person == 1 || item.person == 3) {
+                for (Rule rule : rewrite::rulesExercisedBySentence(item.index, item.person == 1))
+                    rules.append({ruleKey(item.kind, rule)});
+            }
+            break;
+        }
+        return rules;
     }
 };
 

@@ -6,7 +6,8 @@ namespace brelo {
 
 // The lesson as the drills' tables hold it: 155 nouns, each with the three
 // persons, 74 verbs, and the twelve sentences of the story in the third
-// person (3) and the first (1).
+// person (3) and the first (1); the lesson's 17 rules, and which of them
+// (and which side of each) every item exercises.
 const LessonCatalogue& lessonTables();
 
 } // namespace brelo

@@ -31,6 +31,10 @@
 //              about 1,000,000 answers without memory states opened from
 //              the chooser, the windows' thread watched until the states
 //              are known
+//   rules      rule mastery with a simulated learner who breaks one rule:
+//              when it stands out as the weakest, rule practice against word
+//              review, the other rules; the mastery of every rule worked out
+//              from a million answers (brelo_bench_rules)
 //   speech     the driver's --speech mode against a PulseAudio server of the
 //              benchmark's own with a null sink: the answer latency with
 //              "&Speak answers" on, and the time from the Enter on a right
@@ -474,6 +478,51 @@ void addReviewRows(std::vector<Row>& rows, const std::map<std::string, double>& 
     rows.push_back({states + ": worst", fixed(figure(review, "states.worst_ms"), 1) + " ms", "", ""});
 }
 
+// The rows of rule mastery: the simulated learner who breaks vowel harmony
+// and the cost over a million answers.
+void addRuleRows(std::vector<Row>& rows, const std::map<std::string, double>& rules,
+                 const std::function<std::string(bool)>& verdict)
+{
+    const double p99 = figure(rules, "rules.weakest_from.p99");
+    rows.push_back({"rule mastery, " + fixed(figure(rules, "rules.learners"), 0) +
+                        " learners breaking vowel harmony: weakest from answer (median)",
+                    fixed(figure(rules, "rules.weakest_from.median"), 0), "", ""});
+    rows.push_back({"  the same for 99 % of them / for the last",
+                    fixed(p99, 0) + " / " + fixed(figure(rules, "rules.weakest_from.worst"), 0), "99 % <= 15",
+                    verdict(p99 <= 15)});
+    rows.push_back({"  weakest at the 15th answer: sides traced apart / each rule as a whole",
+                    percent(figure(rules, "rules.sides.weakest_at_15")) + " / " +
+                        percent(figure(rules, "rules.whole.weakest_at_15")),
+                    "", ""});
+    rows.push_back({"  read mastered from the 15th answer on, not yet known: sides apart / whole",
+                    percent(figure(rules, "rules.sides.mastered_from_15")) + " / " +
+                        percent(figure(rules, "rules.whole.mastered_from_15")),
+                    "", ""});
+    const double practice = figure(rules, "rules.practice.answers_median");
+    const double review = figure(rules, "rules.review.answers_median");
+    rows.push_back({"  answers to mastered and known in " + fixed(figure(rules, "rules.days"), 0) +
+                        " days: rule practice / word review (median)",
+                    fixed(practice, 1) + " / " + fixed(review, 1), "practice fewer", verdict(practice < review)});
+    rows.push_back({"  learners who needed fewer answers: rule practice / word review",
+                    fixed(figure(rules, "rules.practice.fewer"), 0) + " / " + fixed(figure(rules, "rules.review.fewer"), 0),
+                    "", ""});
+    rows.push_back({"  learners shown it mastered before they knew it: rule practice / word review",
+                    fixed(figure(rules, "rules.practice.falsely_mastered"), 0) + " / " +
+                        fixed(figure(rules, "rules.review.falsely_mastered"), 0),
+                    "", ""});
+    const double atEnd = figure(rules, "rules.practice.others_at_end") / figure(rules, "rules.learners");
+    rows.push_back({"  other rules mastered after the first run: still so after rule practice",
+                    percent(atEnd), ">= 99 %", verdict(atEnd >= 0.99)});
+    rows.push_back({"  the same at every answer; the lowest any of them fell to",
+                    percent(figure(rules, "rules.practice.others_stayed") / figure(rules, "rules.learners")) + "; " +
+                        percent(figure(rules, "rules.practice.others_lowest.worst")),
+                    "", ""});
+    const std::string cost = "mastery of every rule from " + fixed(figure(rules, "mastery.answers"), 0) + " answers";
+    const double costMedian = figure(rules, "mastery.median_ms");
+    rows.push_back({cost + ": median", fixed(costMedian, 1) + " ms", "< 50 ms", verdict(costMedian < 50)});
+    rows.push_back({cost + ": worst", fixed(figure(rules, "mastery.worst_ms"), 1) + " ms", "", ""});
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -506,7 +555,8 @@ int main(int argc, char* argv[])
     const std::string driver = folder + "/brelo_bench_driver";
     const std::string historyData = folder + "/brelo_bench_history_data";
     const std::string review = folder + "/brelo_bench_review";
-    for (const std::string& program : {bare, driver, historyData, review}) {
+    const std::string rules = folder + "/brelo_bench_rules";
+    for (const std::string& program : {bare, driver, historyData, review, rules}) {
         if (access(program.c_str(), X_OK) != 0)
             fail(program + " is missing: build the target brelo_bench, which builds every program it runs");
     }
@@ -651,6 +701,8 @@ int main(int argc, char* argv[])
         {driver, "--history", std::to_string(extent.historyOpenings), "--record", historyRecord.path()});
     const std::map<std::string, double> reviewFigures = driverFigures(
         {review, "--rounds", std::to_string(extent.scaled(5, 1)), "--record", historyRecord.file()});
+    const std::map<std::string, double> ruleFigures = driverFigures(
+        {rules, "--learners", std::to_string(extent.scaled(1000, 50)), "--rounds", std::to_string(extent.scaled(5, 1))});
     const std::map<std::string, double> menu = driverFigures(
         {driver, "--review-menu", std::to_string(extent.scaled(21, 2)), "--record", historyRecord.path()});
     // A long record without memory states, as an older version's is, opened
@@ -765,6 +817,7 @@ int main(int argc, char* argv[])
     const double statesTime = figure(opening, "open.states_ms");
     rows.push_back({"  its memory states known, worked out off that thread", fixed(statesTime, 1) + " ms",
                     "< 100 ms", verdict(statesTime < 100.0)});
+    addRuleRows(rows, ruleFigures, verdict);
     const double expected = figure(latency, "draws.1a.expected");
     const double expectedSd = figure(latency, "draws.1a.expected_sd");
     const double runs = figure(latency, "draws.1a.runs");
