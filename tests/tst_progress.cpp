@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -536,6 +537,10 @@ void TestProgress::killedInTheMiddleOfARun()
     ::kill(pid_t(program.processId()), SIGKILL);
     QVERIFY(program.waitForFinished());
     QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+    // The program may have answered on while the kill was on its way: what
+    // it reported before it died counts.
+    while (program.canReadLine())
+        checked = std::max(checked, program.readLine().trimmed().split(' ').value(1).toInt());
 
     const QString file = QDir(home.path()).filePath(recordName);
     QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
