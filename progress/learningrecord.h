@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The learning record: what a learner answered over many runs of the
@@ -14,6 +15,8 @@
 // SQLite file, loaded when it is first needed); it holds values and the
 // interface only, nothing that has to be linked.
 namespace brelo {
+
+class RuleTable;
 
 // What an answer was about.
 enum class ItemKind { Noun, Verb, Sentence };
@@ -61,6 +64,38 @@ struct CheckedAnswer {
     bool right = false;
     bool afterMiss = false; // a right answer to an item already missed in this run
     qint64 answeredAt = 0;
+    // A wrong answer goes into the record's journal of mistakes: what the
+    // learner wrote (journalText() of it) and the key of the rule of the
+    // lesson that the program named ("noun-vowel-harmony", drill/rulekeys.h),
+    // empty when it named none.
+    QString written;
+    QString rule;
+};
+
+// The most characters of a wrong answer the journal keeps, as many as an
+// answer box holds.
+inline constexpr int journalTextLength = 300;
+
+// What the journal keeps of a wrong answer: the text trimmed and cut to at
+// most journalTextLength characters, never between the two halves of a
+// character written as a surrogate pair.
+inline QString journalText(const QString& written)
+{
+    QString text = written.trimmed();
+    if (text.size() > journalTextLength) {
+        text.truncate(journalTextLength);
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+    }
+    return text;
+}
+
+// A wrong answer as the journal holds it.
+struct JournalEntry {
+    RecordItem item;
+    qint64 answeredAt = 0;
+    QString written;
+    QString rule; // the key of the rule named; empty for none
 };
 
 // A run as the record holds it, with its summary.
@@ -115,6 +150,26 @@ struct StoredMemory {
     bool lapsed = false;   // that answer was a miss
 };
 
+// One side of a rule of the lesson as the record keeps its mastery (see
+// progress/rulemastery.h): a cache, worked out from the answers and the
+// journal, and updated with every answer.
+struct StoredRuleSide {
+    QString rule; // its key
+    int side = 0;
+    double known = 0;
+    qint64 lastAt = -1;
+    int attempts = 0;
+    int mistakes = 0;
+};
+
+// The cache of the mastery of the rules: every side with attempts, and the
+// items ever answered right at the first attempt of a run, which the draw
+// of rule practice asks for.
+struct StoredMastery {
+    QList<StoredRuleSide> sides;
+    QList<RecordItem> rightFirst;
+};
+
 // The stored record. Every call that writes is one transaction, so a
 // program that is killed loses at most the answer being written.
 class LearningRecord {
@@ -136,15 +191,20 @@ public:
         QString keptAs;
     };
 
-    // The memory states as the work after opening found them.
+    // The memory states and the mastery of the rules as the work after
+    // opening found them.
     struct WorkedOutStates {
-        // Worked out anew, since the file's were missing, older, behind its
-        // answers or damaged; else the file's were up to date.
+        // The states were worked out anew, since the file's were missing,
+        // older, behind its answers or damaged; else the file's were up to
+        // date.
         bool workedOut = false;
-        // Those are in the file; when it cannot be written now, they are
-        // only here.
+        // What was worked out is in the file; when it cannot be written now,
+        // it is only here.
         bool stored = false;
         QList<StoredMemory> states;
+        // The same for the mastery of the rules.
+        bool masteryWorkedOut = false;
+        StoredMastery mastery;
     };
 
     virtual ~LearningRecord() = default;
@@ -169,16 +229,20 @@ public:
     // thread: it reads through a connection of its own and uses nothing of
     // this object, which it may outlive.
     virtual std::function<Problem()> fileCheck() const = 0;
-    // The memory states brought up to date, to be run on any thread as the
-    // check is: worked out from every answer where the file's are missing,
-    // older or behind its answers, or whatever the file says when `anew`.
+    // The memory states and the mastery of the rules brought up to date, to
+    // be run on any thread as the check is: each worked out from every
+    // answer where the file's is missing, older or behind its answers, or
+    // whatever the file says when `anew`.
     virtual std::function<WorkedOutStates()> stateWork(bool anew) const = 0;
     // Whether the stored memory states were up to date when the file was
     // opened; when not, they are known only once stateWork() has worked
     // them out.
     virtual bool statesUpToDate() const = 0;
-    // Whether a read met a memory state that the model cannot take; they
-    // are to be worked out anew. Cleared by asking.
+    // The same for the mastery of the rules.
+    virtual bool masteryUpToDate() const = 0;
+    // Whether a read met a memory state that the model cannot take, or a
+    // stored mastery that cannot be; both are to be worked out anew.
+    // Cleared by asking.
     virtual bool statesDamaged() = 0;
     // The time of the latest answer stored, as far as it can be believed
     // (none in an empty record).
@@ -195,6 +259,16 @@ public:
     virtual int dueCount(ItemKind kind, const ItemRange& offered) = 0;
     // The memory state of every item that has been answered.
     virtual QList<StoredMemory> memories() = 0;
+    // The rules of the lesson whose mastery the record keeps; to be set
+    // before the record opens. Without them it keeps none, and its journal
+    // only.
+    virtual void setRules(std::shared_ptr<const RuleTable> rules) = 0;
+    // The stored mastery of the rules, each side checked; `withItems` adds
+    // the items ever right at the first attempt.
+    virtual StoredMastery mastery(bool withItems) = 0;
+    // The latest wrong answers that named `rule`, newest first, at most
+    // `limit`.
+    virtual QList<JournalEntry> latestMistakes(const QString& rule, int limit) = 0;
     // The target recall of the review schedule, which decides what was due
     // when a run asked it (0.8 to 0.95); to be set before the record opens.
     virtual void setTargetRecall(double target) = 0;
@@ -207,7 +281,8 @@ public:
     // them when `limit` is negative.
     virtual QList<MissedItem> missedMost(int limit) = 0;
 
-    // Deletes the stored record; the next write starts a new one. When the
+    // Deletes the stored record, its journal of mistakes with the rest; the
+    // next write starts a new one. When the
     // file has another name on the disk (a hard link), only this name is
     // deleted, and problemText() says that the other still holds it.
     virtual bool forget() = 0;

@@ -22,6 +22,16 @@ constexpr unsigned maxParts = 8;
 constexpr int busyTimeoutMs = 5000;
 
 const char answerColumns[] = "SELECT run_id, kind, item, person, right, answered_at FROM answers ";
+// The same with what mastery needs besides: whether a right answer came
+// after a miss, and the rule the journal says a wrong answer named.
+const char journalColumns[] =
+    "SELECT run_id, kind, item, person, right, answered_at, after_miss,"
+    " CASE WHEN right = 0 THEN (SELECT rule FROM mistakes WHERE answer_id = answers.id) END FROM answers ";
+
+const char* columnsFor(const RuleTable* rules)
+{
+    return rules ? journalColumns : answerColumns;
+}
 
 unsigned partsFor(std::size_t answers)
 {
@@ -117,6 +127,38 @@ bool readRow(sqlite3_stmt* row, const TimeBounds& bounds, StoredAnswer* answer)
     return true;
 }
 
+// What the journal columns add to a row read by readRow. A flag that is
+// none makes a right answer no evidence; a rule that is no key of `rules`
+// names none.
+void readJournal(sqlite3_stmt* row, const RuleTable& rules, StoredAnswer* answer)
+{
+    const std::optional<sqlite3_int64> afterMiss = integerColumn(row, 6);
+    answer->afterMiss = afterMiss != 0;
+    answer->rule = -1;
+    if (sqlite3_column_type(row, 7) != SQLITE_TEXT)
+        return;
+    const char* key = reinterpret_cast<const char*>(sqlite3_column_text(row, 7));
+    const int bytes = sqlite3_column_bytes(row, 7);
+    for (int rule = 0; rule < rules.count(); ++rule) {
+        const QString& known = rules.rule(rule).key;
+        if (known.size() == bytes && known == QLatin1String(key, bytes)) {
+            answer->rule = qint16(rule);
+            return;
+        }
+    }
+}
+
+// One row of the columns for `rules`; false for a row the program cannot
+// have written.
+bool readAnswer(sqlite3_stmt* row, const TimeBounds& bounds, const RuleTable* rules, StoredAnswer* answer)
+{
+    if (!readRow(row, bounds, answer))
+        return false;
+    if (rules)
+        readJournal(row, *rules, answer);
+    return true;
+}
+
 // The answers with ids in (after, upTo], in the order of their ids.
 int readPart(const QByteArray& file, const AnswerReading& reading, sqlite3_int64 after, sqlite3_int64 upTo,
              std::vector<StoredAnswer>* answers)
@@ -128,9 +170,9 @@ int readPart(const QByteArray& file, const AnswerReading& reading, sqlite3_int64
         return code;
     // The pages are read through a map of the file, not copied one by one.
     exec(connection.get(), "PRAGMA mmap_size = 1073741824");
-    const Statement statement =
-        prepare(connection.get(), (QByteArray(answerColumns) + "WHERE id > ? AND id <= ? ORDER BY id").constData(),
-                &code);
+    const Statement statement = prepare(
+        connection.get(),
+        (QByteArray(columnsFor(reading.rules)) + "WHERE id > ? AND id <= ? ORDER BY id").constData(), &code);
     if (code != SQLITE_OK)
         return code;
     sqlite3_stmt* select = statement.get();
@@ -138,7 +180,7 @@ int readPart(const QByteArray& file, const AnswerReading& reading, sqlite3_int64
     sqlite3_bind_int64(select, 2, upTo);
     StoredAnswer answer;
     while ((code = sqlite3_step(select)) == SQLITE_ROW) {
-        if (readRow(select, bounds, &answer))
+        if (readAnswer(select, bounds, reading.rules, &answer))
             answers->push_back(answer);
     }
     return code == SQLITE_DONE ? SQLITE_OK : code;
@@ -263,21 +305,51 @@ void foldAnswers(const StoredAnswers& answers, ReviewSchedule* schedule, QHash<q
 
 namespace {
 
+void trace(const StoredAnswer& answer, RuleMastery* mastery)
+{
+    const RuleTable& table = mastery->rules();
+    mastery->answer({answer.item, answer.right, answer.afterMiss, answer.answeredAt,
+                     answer.rule >= 0 && answer.rule < table.count() ? table.rule(answer.rule).key : QString()});
+}
+
+} // namespace
+
+void foldMastery(const StoredAnswers& answers, RuleMastery* mastery)
+{
+    for (const std::vector<StoredAnswer>& part : answers) {
+        for (const StoredAnswer& answer : part)
+            trace(answer, mastery);
+    }
+}
+
+namespace {
+
 struct CacheHeader {
     std::optional<sqlite3_int64> rules;
     std::optional<sqlite3_int64> folded;
     sqlite3_int64 lastAnswer = 0;
     std::optional<sqlite3_int64> firstRunStart;
+    // The cache of the mastery, when it is read.
+    std::optional<sqlite3_int64> masteryRules;
+    std::optional<sqlite3_int64> lesson;
+    std::optional<sqlite3_int64> masteryFolded;
 };
 
-int readCacheHeader(sqlite3* db, CacheHeader* header)
+int readCacheHeader(sqlite3* db, bool withMastery, CacheHeader* header)
 {
     int code = SQLITE_OK;
     const Statement read = prepare(db,
-                                   "SELECT (SELECT rules FROM memory_cache WHERE id = 1),"
-                                   " (SELECT last_answer FROM memory_cache WHERE id = 1),"
-                                   " (SELECT coalesce(max(id), 0) FROM answers),"
-                                   " (SELECT started_at FROM runs ORDER BY id LIMIT 1)",
+                                   withMastery ? "SELECT (SELECT rules FROM memory_cache WHERE id = 1),"
+                                                 " (SELECT last_answer FROM memory_cache WHERE id = 1),"
+                                                 " (SELECT coalesce(max(id), 0) FROM answers),"
+                                                 " (SELECT started_at FROM runs ORDER BY id LIMIT 1),"
+                                                 " (SELECT rules FROM rule_cache WHERE id = 1),"
+                                                 " (SELECT lesson FROM rule_cache WHERE id = 1),"
+                                                 " (SELECT last_answer FROM rule_cache WHERE id = 1)"
+                                               : "SELECT (SELECT rules FROM memory_cache WHERE id = 1),"
+                                                 " (SELECT last_answer FROM memory_cache WHERE id = 1),"
+                                                 " (SELECT coalesce(max(id), 0) FROM answers),"
+                                                 " (SELECT started_at FROM runs ORDER BY id LIMIT 1)",
                                    &code);
     if (code != SQLITE_OK)
         return code;
@@ -288,8 +360,15 @@ int readCacheHeader(sqlite3* db, CacheHeader* header)
     header->folded = integerColumn(read.get(), 1);
     header->lastAnswer = integerColumn(read.get(), 2).value_or(0);
     header->firstRunStart = integerColumn(read.get(), 3);
+    if (withMastery) {
+        header->masteryRules = integerColumn(read.get(), 4);
+        header->lesson = integerColumn(read.get(), 5);
+        header->masteryFolded = integerColumn(read.get(), 6);
+    }
     return SQLITE_OK;
 }
+
+const char* const itemKinds[] = {"noun", "verb", "sentence"};
 
 // Writes the states and the runs' counts in place of the file's, within
 // the write transaction that is open.
@@ -308,9 +387,8 @@ int storeStates(sqlite3* db, const ReviewSchedule& schedule, const QHash<qint64,
     if (code != SQLITE_OK)
         return code;
     for (auto it = schedule.items().cbegin(); it != schedule.items().cend(); ++it) {
-        static const char* const kinds[] = {"noun", "verb", "sentence"};
         sqlite3_stmt* insert = memory.get();
-        sqlite3_bind_text(insert, 1, kinds[int(it.key().kind)], -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 1, itemKinds[int(it.key().kind)], -1, SQLITE_STATIC);
         sqlite3_bind_int(insert, 2, it.key().index);
         sqlite3_bind_int(insert, 3, it.key().person);
         sqlite3_bind_double(insert, 4, it.value().state.stability);
@@ -343,6 +421,58 @@ int storeStates(sqlite3* db, const ReviewSchedule& schedule, const QHash<qint64,
     return code == SQLITE_DONE ? SQLITE_OK : code;
 }
 
+// Writes the mastery in place of the file's, within the write transaction
+// that is open.
+int storeMastery(sqlite3* db, const RuleMastery& mastery, sqlite3_int64 lastAnswer)
+{
+    int code = SQLITE_OK;
+    for (const char* sql : {"DELETE FROM rule_sides", "DELETE FROM rule_right_first", "DELETE FROM rule_cache"}) {
+        if ((code = exec(db, sql)) != SQLITE_OK)
+            return code;
+    }
+    const StoredMastery stored = mastery.stored();
+    const Statement side = prepare(db,
+                                   "INSERT INTO rule_sides (rule, side, known, last_at, attempts, mistakes)"
+                                   " VALUES (?, ?, ?, ?, ?, ?)",
+                                   &code);
+    if (code != SQLITE_OK)
+        return code;
+    for (const StoredRuleSide& each : stored.sides) {
+        sqlite3_stmt* insert = side.get();
+        const QByteArray key = each.rule.toLatin1();
+        sqlite3_bind_text(insert, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 2, each.side);
+        sqlite3_bind_double(insert, 3, each.known);
+        sqlite3_bind_int64(insert, 4, each.lastAt);
+        sqlite3_bind_int(insert, 5, each.attempts);
+        sqlite3_bind_int(insert, 6, each.mistakes);
+        if ((code = sqlite3_step(insert)) != SQLITE_DONE)
+            return code;
+        sqlite3_reset(insert);
+    }
+    const Statement item = prepare(db, "INSERT INTO rule_right_first (kind, item, person) VALUES (?, ?, ?)", &code);
+    if (code != SQLITE_OK)
+        return code;
+    for (const RecordItem& each : stored.rightFirst) {
+        sqlite3_stmt* insert = item.get();
+        sqlite3_bind_text(insert, 1, itemKinds[int(each.kind)], -1, SQLITE_STATIC);
+        sqlite3_bind_int(insert, 2, each.index);
+        sqlite3_bind_int(insert, 3, each.person);
+        if ((code = sqlite3_step(insert)) != SQLITE_DONE)
+            return code;
+        sqlite3_reset(insert);
+    }
+    const Statement cache =
+        prepare(db, "INSERT INTO rule_cache (id, rules, lesson, last_answer) VALUES (1, ?, ?, ?)", &code);
+    if (code != SQLITE_OK)
+        return code;
+    sqlite3_bind_int(cache.get(), 1, ruleMasteryVersion);
+    sqlite3_bind_int64(cache.get(), 2, mastery.rules().fingerprint());
+    sqlite3_bind_int64(cache.get(), 3, lastAnswer);
+    code = sqlite3_step(cache.get());
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
 } // namespace
 
 StatesOutcome workOutStates(const StatesWork& work)
@@ -353,63 +483,93 @@ StatesOutcome workOutStates(const StatesWork& work)
     if (outcome.code != SQLITE_OK)
         return outcome;
     sqlite3* db = connection.get();
+    const RuleTable* rules = work.rules.get();
     CacheHeader header;
-    if ((outcome.code = readCacheHeader(db, &header)) != SQLITE_OK)
+    if ((outcome.code = readCacheHeader(db, rules != nullptr, &header)) != SQLITE_OK)
         return outcome;
-    if (!work.anew && header.rules == memoryRulesVersion && header.folded == header.lastAnswer)
+    const bool states =
+        work.anew || header.rules != memoryRulesVersion || header.folded != header.lastAnswer;
+    const bool mastery = rules
+                         && (work.masteryAnew || header.masteryRules != ruleMasteryVersion
+                             || header.lesson != rules->fingerprint() || header.masteryFolded != header.lastAnswer);
+    if (!states && !mastery)
         return outcome;
 
     // Read and folded without the write lock, so that the program's own
     // answers are written meanwhile without waiting.
     AnswerReading reading{TimeBounds::forRecord(header.firstRunStart, work.now), work.now, header.lastAnswer,
-                          work.readOnly};
+                          work.readOnly, mastery ? rules : nullptr};
     const StoredAnswers answers = readAnswers(work.file, reading, &outcome.code);
     if (outcome.code != SQLITE_OK)
         return outcome;
     ReviewSchedule schedule(work.targetRecall, MemoryModel(), work.days);
     QHash<qint64, RunReview> runs;
-    foldAnswers(answers, &schedule, &runs);
-    outcome.workedOut = true;
+    std::optional<RuleMastery> traced;
+    if (mastery)
+        traced.emplace(*rules);
+    {
+        // The rules are traced answer after answer, beside the items'
+        // states, which are folded in parts.
+        std::thread tracing;
+        if (mastery)
+            tracing = std::thread([&] { foldMastery(answers, &*traced); });
+        if (states)
+            foldAnswers(answers, &schedule, &runs);
+        if (tracing.joinable())
+            tracing.join();
+    }
+    outcome.workedOut = states;
+    outcome.masteryWorkedOut = mastery;
     qint64 latest = reading.bounds.earliest;
     for (const std::vector<StoredAnswer>& part : answers) {
         if (!part.empty())
             latest = part.back().answeredAt;
     }
+    const auto results = [&] {
+        if (states)
+            outcome.states = schedule.items();
+        if (mastery)
+            outcome.mastery = traced->stored();
+    };
 
     // Stored under the write lock, with the answers written since the
     // reading began.
     if (work.readOnly || exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) {
         outcome.code = sqlite3_extended_errcode(db);
-        outcome.states = schedule.items();
+        results();
         return outcome;
     }
     int code = SQLITE_OK;
     sqlite3_int64 lastAnswer = header.lastAnswer;
     {
-        const Statement tail =
-            prepare(db, (QByteArray(answerColumns) + "WHERE id > ? ORDER BY id").constData(), &code);
+        const Statement tail = prepare(
+            db, (QByteArray(columnsFor(reading.rules)) + "WHERE id > ? ORDER BY id").constData(), &code);
         if (code == SQLITE_OK) {
             sqlite3_bind_int64(tail.get(), 1, header.lastAnswer);
             StoredAnswer answer;
             while ((code = sqlite3_step(tail.get())) == SQLITE_ROW) {
-                if (!readRow(tail.get(), reading.bounds, &answer))
+                if (!readAnswer(tail.get(), reading.bounds, reading.rules, &answer))
                     continue;
                 latest = answer.answeredAt = countedAt(answer.answeredAt, latest, work.now);
-                if (schedule.answer(answer.item, answer.run, answer.right, answer.answeredAt).wasDue) {
+                if (states && schedule.answer(answer.item, answer.run, answer.right, answer.answeredAt).wasDue) {
                     ++runs[answer.run].due;
                     runs[answer.run].recalled += answer.right ? 1 : 0;
                 }
+                if (mastery)
+                    trace(answer, &*traced);
             }
             code = code == SQLITE_DONE ? SQLITE_OK : code;
         }
     }
     if (code == SQLITE_OK) {
         CacheHeader now;
-        code = readCacheHeader(db, &now);
+        code = readCacheHeader(db, false, &now);
         lastAnswer = now.lastAnswer;
     }
-    if (code == SQLITE_OK)
+    if (code == SQLITE_OK && states)
         code = storeStates(db, schedule, runs, lastAnswer);
+    if (code == SQLITE_OK && mastery)
+        code = storeMastery(db, *traced, lastAnswer);
     if (code == SQLITE_OK)
         code = exec(db, "COMMIT");
     if (code != SQLITE_OK) {
@@ -417,7 +577,7 @@ StatesOutcome workOutStates(const StatesWork& work)
         exec(db, "ROLLBACK");
     }
     outcome.stored = code == SQLITE_OK;
-    outcome.states = schedule.items();
+    results();
     return outcome;
 }
 

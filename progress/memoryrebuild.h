@@ -3,28 +3,36 @@
 #include "progress/learningrecord.h"
 #include "progress/recordvalues.h"
 #include "progress/reviewschedule.h"
+#include "progress/rulemastery.h"
 
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
 
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace brelo {
 
-// One stored answer as the review schedule needs it.
+// One stored answer as the review schedule and the mastery of the rules
+// need it.
 struct StoredAnswer {
     qint64 run = 0;
     qint64 answeredAt = 0;
     RecordItem item;
     bool right = false;
+    // Read with the journal only: a right answer after a miss in its run
+    // (or with a flag that is none), and the rule the journal says a wrong
+    // answer named, as its index in the RuleTable; −1 for none.
+    bool afterMiss = false;
+    qint16 rule = -1;
 };
 
-// Working out the memory states of every item from every stored answer, as
-// when a record has none, older ones or damaged ones: a long record (10,000
-// runs, 750,000 answers) is read and folded on a few threads at once, off the
-// windows' thread.
+// Working out the memory states of every item, and the mastery of the
+// rules, from every stored answer, as when a record has none, older ones or
+// damaged ones: a long record (10,000 runs, 750,000 answers) is read and
+// folded on a few threads at once, off the windows' thread.
 
 // The answers of a record in parts; one part after the other, in the order
 // the answers were written.
@@ -39,6 +47,9 @@ struct AnswerReading {
     qint64 upTo = std::numeric_limits<qint64>::max();
     // Read as it is, without locks: a file that cannot be written now.
     bool immutable = false;
+    // With the journal of mistakes, whose rules are named by their index in
+    // this table; without one the answers' afterMiss and rule are not read.
+    const RuleTable* rules = nullptr;
 };
 
 // Every answer of the record in `file` with an id up to `reading.upTo`, in
@@ -68,6 +79,10 @@ struct RunReview {
 void foldAnswers(const StoredAnswers& answers, ReviewSchedule* schedule,
                  QHash<qint64, RunReview>* runs = nullptr);
 
+// Folds `answers`, read with the journal of `mastery`'s table, into
+// `mastery`, one after the other.
+void foldMastery(const StoredAnswers& answers, RuleMastery* mastery);
+
 // The memory states of a record brought up to date in its file, on any
 // thread, through connections of its own.
 struct StatesWork {
@@ -81,6 +96,11 @@ struct StatesWork {
     // The file cannot be written now: it is read as it is, without locks,
     // and the states are not stored.
     bool readOnly = false;
+    // The rules whose mastery the file keeps; none: no mastery is worked
+    // out.
+    std::shared_ptr<const RuleTable> rules;
+    // The same as `anew`, for the mastery.
+    bool masteryAnew = false;
 };
 
 struct StatesOutcome {
@@ -88,16 +108,22 @@ struct StatesOutcome {
     int code = 0;
     // The states were worked out anew (else the file's were up to date).
     bool workedOut = false;
-    // Those states are in the file; when it could not take them (it cannot
-    // be written now), they are only here.
+    // What was worked out is in the file; when it could not take it (it
+    // cannot be written now), it is only here.
     bool stored = false;
     QHash<RecordItem, ItemMemory> states;
+    // The mastery was worked out anew (else the file's was up to date).
+    bool masteryWorkedOut = false;
+    StoredMastery mastery;
 };
 
 // When the file's states are missing, worked out by other rules, behind its
 // answers, or `work.anew` asks it: every answer is read without holding the
 // write lock, folded, and the states written in one short transaction, with
-// the answers that came in meanwhile folded in too.
+// the answers that came in meanwhile folded in too. The mastery of the
+// rules the same, when the file's is missing, worked out by other rules or
+// from another table of the lesson, behind its answers, or
+// `work.masteryAnew` asks it; the answers are read once for both.
 StatesOutcome workOutStates(const StatesWork& work);
 
 } // namespace brelo

@@ -3,6 +3,7 @@
 #include "brelo_config.h"
 #include "kit/settingsfile.h"
 #include "progress/recordvalues.h"
+#include "progress/rulepractice.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -100,8 +101,8 @@ RecordKeeper::RecordKeeper(RecordPlace place, RecordFactory factory, const Lesso
     , lesson_(lesson)
     , clock_([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
-    // Whatever changes the record changes what is due.
-    connect(this, &RecordKeeper::changed, this, [this] { scheduleStale_ = true; });
+    // Whatever changes the record changes what is due, and the mastery.
+    connect(this, &RecordKeeper::changed, this, [this] { scheduleStale_ = masteryStale_ = true; });
 }
 
 RecordKeeper::~RecordKeeper()
@@ -217,6 +218,69 @@ const ReviewSchedule& RecordKeeper::schedule()
     return schedule_;
 }
 
+const RuleTable& RecordKeeper::ruleTable()
+{
+    if (!ruleTable_)
+        ruleTable_ = std::make_shared<const RuleTable>(lesson_);
+    return *ruleTable_;
+}
+
+const RuleMastery* RecordKeeper::mastery()
+{
+    if (!current() || !masteryKnown_)
+        return nullptr;
+    if (!mastery_)
+        mastery_ = std::make_unique<RuleMastery>(ruleTable());
+    if (masteryStale_) {
+        masteryStale_ = false;
+        masteryItemsRead_ = false;
+        const StoredMastery stored =
+            unstoredMastery_ ? *unstoredMastery_ : read([](LearningRecord& record) { return record.mastery(false); });
+        if (!mastery_->restore(stored)) {
+            unstoredMastery_.reset();
+            startWork(false, true);
+        }
+        reworkDamagedStates();
+    }
+    return masteryKnown_ ? mastery_.get() : nullptr;
+}
+
+QList<RecordItem> RecordKeeper::rulePracticeItems(int rule)
+{
+    if (!ensureOpen() || !statesKnown_ || !mastery())
+        return {};
+    if (!masteryItemsRead_) {
+        masteryItemsRead_ = true;
+        const QList<RecordItem> rightFirst = unstoredMastery_
+            ? unstoredMastery_->rightFirst
+            : read([](LearningRecord& record) { return record.mastery(true).rightFirst; });
+        for (const RecordItem& item : rightFirst)
+            mastery_->setEverRightFirst(item);
+    }
+    return brelo::rulePracticeItems(rule, *mastery_, schedule(), clock_());
+}
+
+int RecordKeeper::timesBroken(const QString& key)
+{
+    const RuleMastery* known = mastery();
+    const int rule = ruleTable().indexOf(key);
+    return known && rule >= 0 ? known->mistakes(rule) : 0;
+}
+
+QList<JournalEntry> RecordKeeper::latestMistakes(const QString& key, int limit)
+{
+    if (!ensureOpen())
+        return {};
+    QList<JournalEntry> entries;
+    // Items the drills do not have are left out, so a few more are asked.
+    for (const JournalEntry& entry :
+         read([&key, limit](LearningRecord& record) { return record.latestMistakes(key, 2 * limit); })) {
+        if (entries.size() < limit && offeredItems(entry.item.kind).contains(entry.item))
+            entries.append(entry);
+    }
+    return entries;
+}
+
 int RecordKeeper::reviewCount(ItemKind kind)
 {
     return current() && statesKnown_ ? schedule().dueCount(kind, clock_()) : 0;
@@ -260,6 +324,9 @@ void RecordKeeper::leaveOpenFile()
     work_.reset();
     unstoredStates_.reset();
     statesKnown_ = false;
+    unstoredMastery_.reset();
+    masteryKnown_ = false;
+    masteryStale_ = true;
 }
 
 bool RecordKeeper::checking() const
@@ -291,6 +358,8 @@ bool RecordKeeper::openRecord()
     // counts what was due by the learner's target.
     record->setTargetRecall(targetRecallPercent() / 100.0);
     record->setClock([this] { return clock_(); });
+    ruleTable();
+    record->setRules(ruleTable_);
     const LearningRecord::Opened opened = record->open();
     if (!opened.keptAs.isEmpty())
         Q_EMIT problem(unreadableText(opened.keptAs));
@@ -350,10 +419,11 @@ void RecordKeeper::startWork(bool check, bool anew)
     const bool checkNow = work->checkAsked;
     work_ = work;
     statesKnown_ = !anew && record_->statesUpToDate();
-    if (statesKnown_)
+    masteryKnown_ = !anew && record_->masteryUpToDate();
+    if (statesKnown_ && masteryKnown_)
         work->statesDone = work->statesTaken = true;
     std::function<LearningRecord::WorkedOutStates()> states;
-    if (!statesKnown_)
+    if (!statesKnown_ || !masteryKnown_)
         states = record_->stateWork(anew);
     std::function<LearningRecord::Problem()> damage;
     if (checkNow)
@@ -388,8 +458,9 @@ void RecordKeeper::takeResults()
         const QMutexLocker lock(&work->mutex);
         if (work->states.workedOut && !work->states.stored)
             unstoredStates_ = work->states.states;
-        statesKnown_ = true;
-        scheduleStale_ = true;
+        if (work->states.masteryWorkedOut && !work->states.stored)
+            unstoredMastery_ = work->states.mastery;
+        statesKnown_ = masteryKnown_ = true;
         Q_EMIT changed();
     }
     if (work != work_ || !work->checkAsked || work->check.load() < 0)
@@ -407,9 +478,10 @@ void RecordKeeper::takeResults()
 
 void RecordKeeper::reworkDamagedStates()
 {
-    if (!record_ || !record_->statesDamaged() || !statesKnown_)
+    if (!record_ || !record_->statesDamaged() || !statesKnown_ || !masteryKnown_)
         return;
     unstoredStates_.reset();
+    unstoredMastery_.reset();
     startWork(false, true);
 }
 
@@ -505,10 +577,15 @@ void RecordKeeper::flush()
         if (checking())
             unconfirmed_.append(unwritten_.first());
         unwritten_.removeFirst();
-        // The file takes writes again: states it could not take are worked
-        // out anew into it.
-        if (unstoredStates_) {
+        // Another version wrote answers without tracing the rules: the
+        // mastery is worked out again with them.
+        if (masteryKnown_ && !record_->masteryUpToDate())
+            startWork(false, false);
+        // The file takes writes again: states and mastery it could not take
+        // are worked out anew into it.
+        if (unstoredStates_ || unstoredMastery_) {
             unstoredStates_.reset();
+            unstoredMastery_.reset();
             startWork(false, true);
         }
     }
@@ -657,11 +734,14 @@ qint64 RecordKeeper::runStarted(const QString& exercise, const QString& variant)
     return activeRun_;
 }
 
-void RecordKeeper::answerChecked(qint64 run, const RecordItem& item, bool right, bool afterMiss)
+void RecordKeeper::answerChecked(qint64 run, const RecordItem& item, bool right, bool afterMiss,
+                                 const QString& written, const QString& rule)
 {
     if (run == 0 || run != activeRun_ || !remembering())
         return;
-    unwritten_.append({Write::Kind::Answer, run, activeStart_, {item, right, afterMiss, recordTime()}, 0});
+    const CheckedAnswer answer{item, right, afterMiss, recordTime(), right ? QString() : journalText(written),
+                               right ? QString() : rule};
+    unwritten_.append({Write::Kind::Answer, run, activeStart_, answer, 0});
     flush();
     if (unwritten_.isEmpty())
         Q_EMIT changed();

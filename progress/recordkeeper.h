@@ -3,6 +3,7 @@
 #include "progress/learningrecord.h"
 #include "progress/lessoncatalogue.h"
 #include "progress/reviewschedule.h"
+#include "progress/rulemastery.h"
 
 #include <QHash>
 #include <QList>
@@ -113,10 +114,32 @@ public:
     // How many items fall due on each of `days` days, today first (today
     // with those due already).
     QList<int> forecast(int days);
-    // The items' memory states are read from the record again when next
-    // needed, as another copy of the program may have recorded answers.
-    void reloadSchedule() { scheduleStale_ = true; }
+    // The items' memory states and the mastery of the rules are read from
+    // the record again when next needed, as another copy of the program may
+    // have recorded answers.
+    void reloadSchedule() { scheduleStale_ = masteryStale_ = true; }
     static constexpr int reviewRunSize = 30;
+
+    // The rules of the lesson as the record traces them, made when first
+    // needed.
+    const RuleTable& ruleTable();
+    // Whether the mastery of the rules of the open record is known: at once
+    // when the file's is up to date, else once it has been worked out off
+    // the windows' thread, with the memory states.
+    bool masteryKnown() const { return record_ && masteryKnown_; }
+    // The mastery of every rule as the record holds it; null while it is
+    // not known.
+    const RuleMastery* mastery();
+    // The items of a run that practises `rule` (an index of ruleTable()),
+    // at most rulePracticeSize (progress/rulepractice.h); empty while the
+    // mastery or the memory states are not known.
+    QList<RecordItem> rulePracticeItems(int rule);
+    // How many wrong answers named the rule with `key`, this one included
+    // just after it is recorded; 0 while the mastery is not known.
+    int timesBroken(const QString& key);
+    // The latest wrong answers that named the rule with `key`, newest first,
+    // at most `limit`, only of items the drills have.
+    QList<JournalEntry> latestMistakes(const QString& key, int limit);
 
     // The learner's target recall in percent, remembered in the settings
     // file (90 when the file says nothing); one of targetRecallChoices.
@@ -133,8 +156,11 @@ public:
     // nothing is recorded.
     qint64 runStarted(const QString& exercise, const QString& variant);
     // An answer the drill checked in the run of `run`; each is written at
-    // once, in a transaction of its own.
-    void answerChecked(qint64 run, const RecordItem& item, bool right, bool afterMiss);
+    // once, in a transaction of its own. A wrong one goes into the journal
+    // with what the learner `written` and the key of the `rule` the program
+    // named (empty for none).
+    void answerChecked(qint64 run, const RecordItem& item, bool right, bool afterMiss,
+                       const QString& written = QString(), const QString& rule = QString());
     // The run of `run` is complete.
     void runFinished(qint64 run);
     // How many writes wait for the file to take them.
@@ -226,6 +252,12 @@ private:
     bool statesKnown_ = false;
     // States worked out that the file could not take.
     std::optional<QList<StoredMemory>> unstoredStates_;
+    std::shared_ptr<const RuleTable> ruleTable_;
+    std::unique_ptr<RuleMastery> mastery_;
+    bool masteryStale_ = true;
+    bool masteryItemsRead_ = false; // mastery_ knows the items ever right at the first attempt
+    bool masteryKnown_ = false;
+    std::optional<StoredMastery> unstoredMastery_;
     qint64 builtAt_ = buildDay();
     qint64 lastClock_ = -1; // the clock when the last answer was dated
     qint64 lastTime_ = 0;   // the time it was dated at

@@ -28,6 +28,31 @@ bool chance(double p)
 // More items than any lesson has: a range beyond it is taken for none.
 constexpr qint64 mostSlots = 1'000'000;
 
+// FNV-1a over 64 bits: the same in every run and every build, as a stored
+// number must be (Qt's own hashes are seeded anew in each run).
+class Fingerprint {
+public:
+    void add(qint64 value)
+    {
+        for (int byte = 0; byte < 8; ++byte)
+            mix(quint8(quint64(value) >> (8 * byte)));
+    }
+    void add(const QString& text)
+    {
+        for (char byte : text.toUtf8())
+            mix(quint8(byte));
+        mix(0);
+    }
+    qint64 value() const { return qint64(hash_); }
+
+private:
+    void mix(quint8 byte)
+    {
+        hash_ = (hash_ ^ byte) * 0x100000001b3ULL;
+    }
+    quint64 hash_ = 0xcbf29ce484222325ULL;
+};
+
 } // namespace
 
 bool TracingParameters::valid() const
@@ -106,6 +131,32 @@ RuleTable::RuleTable(const LessonCatalogue& lesson)
             }
         }
     }
+    Fingerprint print;
+    for (const LessonRule& rule : rules_) {
+        print.add(rule.key);
+        print.add(static_cast<int>(rule.kind));
+    }
+    for (std::size_t slot = 0; slot < items_.size(); ++slot) {
+        const RecordItem& item = items_[slot];
+        print.add(static_cast<int>(item.kind));
+        print.add(item.index);
+        print.add(item.person);
+        for (const int* side = sidesBegin(int(slot)); side != sidesEnd(int(slot)); ++side) {
+            print.add(rules_.at(sides_[*side].rule).key);
+            print.add(sides_[*side].side);
+        }
+        print.add(-1);
+    }
+    fingerprint_ = print.value();
+}
+
+int RuleTable::sideIndex(int rule, int side) const
+{
+    for (int index = 0; index < sideCount(); ++index) {
+        if (sides_[index].rule == rule && sides_[index].side == side)
+            return index;
+    }
+    return -1;
 }
 
 QList<int> RuleTable::sidesOf(int rule) const
@@ -289,6 +340,42 @@ bool RuleMastery::everRightFirst(const RecordItem& item) const
 {
     const int slot = rules_.slotOf(item);
     return slot >= 0 && rightFirst_[slot] != 0;
+}
+
+StoredMastery RuleMastery::stored() const
+{
+    StoredMastery stored;
+    for (int side = 0; side < rules_.sideCount(); ++side) {
+        const RuleState state = sideState(side);
+        if (state.attempts > 0)
+            stored.sides.append({rules_.rule(rules_.side(side).rule).key, rules_.side(side).side, state.known,
+                                 state.lastAt, state.attempts, state.mistakes});
+    }
+    for (int slot = 0; slot < rules_.slotCount(); ++slot) {
+        if (rightFirst_[slot])
+            stored.rightFirst.append(rules_.itemAt(slot));
+    }
+    return stored;
+}
+
+bool RuleMastery::restore(const StoredMastery& stored)
+{
+    clear();
+    std::vector<char> seen(rules_.sideCount(), 0);
+    for (const StoredRuleSide& side : stored.sides) {
+        const int index = rules_.sideIndex(rules_.indexOf(side.rule), side.side);
+        const std::optional<RuleState> state =
+            checkedRuleState({side.known, side.lastAt, side.attempts, side.mistakes});
+        if (index < 0 || !state || seen[index]) {
+            clear();
+            return false;
+        }
+        seen[index] = 1;
+        setSideState(index, *state);
+    }
+    for (const RecordItem& item : stored.rightFirst)
+        setEverRightFirst(item);
+    return true;
 }
 
 void RuleMastery::setEverRightFirst(const RecordItem& item)

@@ -115,6 +115,9 @@ public:
     const Side& side(int index) const { return sides_.at(index); }
     // The sides of one rule.
     QList<int> sidesOf(int rule) const;
+    // The index of side `side` (0 or 1) of `rule`; −1 when no item
+    // exercises it.
+    int sideIndex(int rule, int side) const;
 
     // Every item of the lesson has a slot, 0 .. slotCount() − 1, in the
     // catalogue's order: nouns, verbs, sentences, each by index then person.
@@ -134,6 +137,12 @@ public:
     // Every item that exercises `rule`, in slot order.
     QList<RecordItem> itemsExercising(int rule) const;
 
+    // A number that changes with whatever the table holds (the rules, their
+    // keys and kinds, the items, which side of which rule each exercises),
+    // the same in every run of the program: a stored mastery worked out
+    // from another table (another version's lesson) is worked out again.
+    qint64 fingerprint() const { return fingerprint_; }
+
 private:
     struct KindSlots {
         ItemRange range;
@@ -147,6 +156,7 @@ private:
     std::vector<RecordItem> items_;
     std::vector<int> firsts_;    // slot → its first entry in exercised_; one more at the end
     std::vector<int> exercised_; // the sides of every slot, one slot after the other
+    qint64 fingerprint_ = 0;
 };
 
 // One answer as mastery reads it: an answer of the record with the rule
@@ -227,6 +237,14 @@ public:
 
     // Back to no answers at all.
     void clear();
+
+    // What a cache of mastery keeps: every side with attempts, by its rule's
+    // key, and the items ever right at the first attempt.
+    StoredMastery stored() const;
+    // Back to what `stored` holds. False, with no answers folded in, when
+    // a side fails checkedRuleState, is not one of the table's, or comes
+    // twice; items the table does not have are left out.
+    bool restore(const StoredMastery& stored);
 
 private:
     // A side's state with its chance kept in odds.

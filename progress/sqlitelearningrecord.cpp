@@ -145,6 +145,37 @@ const char* const migrations[] = {
     " id INTEGER PRIMARY KEY CHECK (id = 1),"
     " rules INTEGER NOT NULL,"
     " last_answer INTEGER NOT NULL);",
+    // 2 → 3: the journal of mistakes, one row per wrong answer: what the
+    // learner wrote and the key of the rule the program named (NULL for
+    // none); an older version's wrong answers have none. Then the cache of
+    // the mastery of the rules: the state of each side of a rule, the items
+    // ever right at the first attempt of a run, and which rules, which
+    // table of the lesson and which answers it was worked out from. Empty
+    // here; worked out from the answers when the record is opened, and
+    // anew whenever it is empty, older or behind.
+    "CREATE TABLE mistakes ("
+    " answer_id INTEGER PRIMARY KEY REFERENCES answers(id),"
+    " written TEXT NOT NULL,"
+    " rule TEXT);"
+    "CREATE INDEX mistakes_rule ON mistakes(rule) WHERE rule IS NOT NULL;"
+    "CREATE TABLE rule_sides ("
+    " rule TEXT NOT NULL,"
+    " side INTEGER NOT NULL,"
+    " known REAL NOT NULL,"
+    " last_at INTEGER NOT NULL,"
+    " attempts INTEGER NOT NULL,"
+    " mistakes INTEGER NOT NULL,"
+    " PRIMARY KEY (rule, side)) WITHOUT ROWID;"
+    "CREATE TABLE rule_right_first ("
+    " kind TEXT NOT NULL,"
+    " item INTEGER NOT NULL,"
+    " person INTEGER NOT NULL,"
+    " PRIMARY KEY (kind, item, person)) WITHOUT ROWID;"
+    "CREATE TABLE rule_cache ("
+    " id INTEGER PRIMARY KEY CHECK (id = 1),"
+    " rules INTEGER NOT NULL,"
+    " lesson INTEGER NOT NULL,"
+    " last_answer INTEGER NOT NULL);",
 };
 static_assert(std::size(migrations) == SqliteLearningRecord::schemaVersion);
 
@@ -286,6 +317,12 @@ struct SqliteLearningRecord::Statements {
         , writeMemory(db)
         , countReview(db)
         , foldedAnswer(db)
+        , insertMistake(db)
+        , ruleHeader(db)
+        , readSide(db)
+        , writeSide(db)
+        , markRightFirst(db)
+        , foldedRule(db)
     {
     }
     QSqlQuery begin;
@@ -297,6 +334,13 @@ struct SqliteLearningRecord::Statements {
     QSqlQuery writeMemory;
     QSqlQuery countReview;
     QSqlQuery foldedAnswer;
+    // The journal and the mastery of the rules, from record version 3 on.
+    QSqlQuery insertMistake;
+    QSqlQuery ruleHeader;
+    QSqlQuery readSide;
+    QSqlQuery writeSide;
+    QSqlQuery markRightFirst;
+    QSqlQuery foldedRule;
 };
 
 struct SqliteLearningRecord::Schema {
@@ -305,8 +349,9 @@ struct SqliteLearningRecord::Schema {
     QStringList objects;
 };
 
-SqliteLearningRecord::SqliteLearningRecord(QString file)
+SqliteLearningRecord::SqliteLearningRecord(QString file, int version)
     : file_(std::move(file))
+    , version_(std::clamp(version, oldestWriter, schemaVersion))
     , connection_(newConnectionName())
     , clock_([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
@@ -684,16 +729,16 @@ SqliteLearningRecord::Judgement SqliteLearningRecord::judge(const Schema& schema
     const int oldest = oldestWriterOf(schema.applicationId, schema.version);
     if (oldest < 0)
         return Judgement::Foreign;
-    if (schema.version > schemaVersion) {
+    if (schema.version > version_) {
         // Written by a newer version: used as it is where that version lets
         // this one write it and kept what this one writes.
-        return oldest <= schemaVersion && holdsObjects(schema.objects, expectedObjects(schemaVersion))
+        return oldest <= version_ && holdsObjects(schema.objects, expectedObjects(version_))
                    ? Judgement::NewerWritable
                    : Judgement::Newer;
     }
     if (schema.objects != expectedObjects(schema.version))
         return Judgement::Foreign;
-    return schema.version == schemaVersion ? Judgement::Current : Judgement::Older;
+    return schema.version == version_ ? Judgement::Current : Judgement::Older;
 }
 
 bool SqliteLearningRecord::prepareSchema()
@@ -761,7 +806,7 @@ bool SqliteLearningRecord::prepareSchema()
 
 bool SqliteLearningRecord::migrate(int from)
 {
-    for (int step = from; step < schemaVersion; ++step) {
+    for (int step = from; step < version_; ++step) {
         for (const QString& statement :
              QString::fromLatin1(migrations[step]).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             if (!exec(statement))
@@ -773,8 +818,14 @@ bool SqliteLearningRecord::migrate(int from)
         && !exec(QStringLiteral("INSERT INTO memory_cache (id, rules, last_answer) VALUES (1, %1, 0)")
                      .arg(memoryRulesVersion)))
         return false;
+    // So is its mastery, where it keeps one.
+    if (from == 0 && keepsJournal() && rules_
+        && !exec(QStringLiteral("INSERT INTO rule_cache (id, rules, lesson, last_answer) VALUES (1, %1, %2, 0)")
+                     .arg(ruleMasteryVersion)
+                     .arg(rules_->fingerprint())))
+        return false;
     return exec(QStringLiteral("PRAGMA application_id = %1").arg(applicationTag + oldestWriter))
-           && exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+           && exec(QStringLiteral("PRAGMA user_version = %1").arg(version_));
 }
 
 bool SqliteLearningRecord::prepareStatements()
@@ -810,10 +861,26 @@ bool SqliteLearningRecord::prepareStatements()
             "INSERT INTO run_reviews (run_id, due, recalled) VALUES (?, 1, ?) "
             "ON CONFLICT (run_id) DO UPDATE SET due = due + 1, recalled = recalled + excluded.recalled"))
         && s.foldedAnswer.prepare(
-            QStringLiteral("UPDATE memory_cache SET last_answer = max(last_answer, ?) WHERE id = 1"));
+            QStringLiteral("UPDATE memory_cache SET last_answer = max(last_answer, ?) WHERE id = 1"))
+        && (!keepsJournal()
+            || (s.insertMistake.prepare(QStringLiteral("INSERT INTO mistakes (answer_id, written, rule) VALUES (?, coalesce(?, ''), ?)"))
+                // The mastery is up to date when it has folded every answer
+                // before this one.
+                && s.ruleHeader.prepare(QStringLiteral(
+                    "SELECT rules, lesson, last_answer, (SELECT coalesce(max(id), 0) FROM answers WHERE id < ?) "
+                    "FROM rule_cache WHERE id = 1"))
+                && s.readSide.prepare(QStringLiteral(
+                    "SELECT known, last_at, attempts, mistakes FROM rule_sides WHERE rule = ? AND side = ?"))
+                && s.writeSide.prepare(QStringLiteral(
+                    "INSERT OR REPLACE INTO rule_sides (rule, side, known, last_at, attempts, mistakes) "
+                    "VALUES (?, ?, ?, ?, ?, ?)"))
+                && s.markRightFirst.prepare(
+                    QStringLiteral("INSERT OR IGNORE INTO rule_right_first (kind, item, person) VALUES (?, ?, ?)"))
+                && s.foldedRule.prepare(QStringLiteral("UPDATE rule_cache SET last_answer = ? WHERE id = 1"))));
     if (!prepared) {
         for (QSqlQuery* q : {&s.begin, &s.commit, &s.insertAnswer, &s.countAnswer, &s.markItem, &s.readMemory,
-                             &s.writeMemory, &s.countReview, &s.foldedAnswer}) {
+                             &s.writeMemory, &s.countReview, &s.foldedAnswer, &s.insertMistake, &s.ruleHeader,
+                             &s.readSide, &s.writeSide, &s.markRightFirst, &s.foldedRule}) {
             if (q->lastError().isValid()) {
                 fail(*q);
                 break;
@@ -834,7 +901,11 @@ bool SqliteLearningRecord::readFacts()
             " (SELECT coalesce(max(id), 0) FROM answers), (SELECT started_at FROM runs ORDER BY id LIMIT 1),"
             " (SELECT count(*) FROM (SELECT 1 FROM runs LIMIT 1)),"
             " (SELECT answered_at FROM answers ORDER BY id DESC LIMIT 1),"
-            " (SELECT count(*) FROM memories WHERE reviewed_at > ?)"));
+            " (SELECT count(*) FROM memories WHERE reviewed_at > ?)")
+        + (keepsJournal() ? QStringLiteral(", (SELECT rules FROM rule_cache WHERE id = 1),"
+                                           " (SELECT lesson FROM rule_cache WHERE id = 1),"
+                                           " (SELECT last_answer FROM rule_cache WHERE id = 1)")
+                          : QString()));
     facts.addBindValue(clock_());
     if (!facts.exec() || !facts.next()) {
         fail(facts);
@@ -846,6 +917,11 @@ bool SqliteLearningRecord::readFacts()
     // States graded later than now (the clock was ahead, or is behind now)
     // are worked out anew, their answers counted as given now.
     statesUpToDate_ = rules == memoryRulesVersion && folded && folded == last && facts.value(6).toInt() == 0;
+    // Without the rules there is no mastery to work out.
+    masteryUpToDate_ = !keepsJournal() || !rules_
+                       || (storedInteger(facts.value(7)) == ruleMasteryVersion
+                           && storedInteger(facts.value(8)) == rules_->fingerprint() && last
+                           && storedInteger(facts.value(9)) == last);
     bounds_ = TimeBounds::forRecord(storedInteger(facts.value(3)), clock_());
     hasRuns_ = facts.value(4).toInt() > 0;
     latestAnswerAt_ = checkedTime(facts.value(5), bounds_);
@@ -898,8 +974,7 @@ bool SqliteLearningRecord::updateMemory(qint64 run, qint64 answerId, const Check
         return false;
     // For the schedule an answer stored later than now was given now, and
     // none before the answer that graded the item last.
-    const qint64 since = before.answered() ? before.reviewedAt : bounds_.earliest;
-    const qint64 at = std::min(std::max(answer.answeredAt, since), std::max(clock_(), since));
+    const qint64 at = countedTime(answer.answeredAt, before.answered() ? before.reviewedAt : bounds_.earliest);
     const ItemMemory after = schedule_.next(before, run, answer.right, at);
     if (after == before)
         return true;
@@ -913,6 +988,207 @@ bool SqliteLearningRecord::updateMemory(qint64 run, qint64 answerId, const Check
     s.countReview.bindValue(0, run);
     s.countReview.bindValue(1, answer.right ? 1 : 0);
     return exec(s.countReview);
+}
+
+qint64 SqliteLearningRecord::countedTime(qint64 answeredAt, qint64 since) const
+{
+    return std::min(std::max(answeredAt, since), std::max(clock_(), since));
+}
+
+bool SqliteLearningRecord::writeJournal(qint64 answerId, const CheckedAnswer& answer)
+{
+    if (answer.right)
+        return true;
+    QSqlQuery& insert = statements_->insertMistake;
+    insert.bindValue(0, answerId);
+    insert.bindValue(1, journalText(answer.written));
+    insert.bindValue(2, answer.rule.isEmpty() ? QVariant() : QVariant(answer.rule));
+    return exec(insert);
+}
+
+namespace {
+
+// A side's state as stored from `first` on (known, last_at, attempts,
+// mistakes), checked: nothing when the program cannot have written it.
+std::optional<RuleState> readRuleState(const QSqlQuery& row, int first, const TimeBounds& bounds)
+{
+    const std::optional<double> known = storedReal(row.value(first));
+    const std::optional<qint64> lastAt = storedInteger(row.value(first + 1));
+    const std::optional<int> attempts = checkedCount(row.value(first + 2), std::numeric_limits<int>::max());
+    const std::optional<int> mistakes = checkedCount(row.value(first + 3), std::numeric_limits<int>::max());
+    if (!known || !lastAt || !attempts || !mistakes)
+        return std::nullopt;
+    const std::optional<RuleState> state = checkedRuleState({*known, *lastAt, *attempts, *mistakes});
+    if (!state || (state->attempts > 0 && !bounds.contains(state->lastAt)))
+        return std::nullopt;
+    return state;
+}
+
+} // namespace
+
+bool SqliteLearningRecord::updateMastery(qint64 answerId, const CheckedAnswer& answer)
+{
+    if (!rules_)
+        return true;
+    Statements& s = *statements_;
+    s.ruleHeader.bindValue(0, answerId);
+    if (!exec(s.ruleHeader))
+        return false;
+    if (!s.ruleHeader.next()) {
+        // None: it is worked out anew.
+        masteryUpToDate_ = false;
+        return readToTheEnd(s.ruleHeader);
+    }
+    const bool upToDate = storedInteger(s.ruleHeader.value(0)) == ruleMasteryVersion
+                          && storedInteger(s.ruleHeader.value(1)) == rules_->fingerprint()
+                          && storedInteger(s.ruleHeader.value(2)) == storedInteger(s.ruleHeader.value(3));
+    s.ruleHeader.finish();
+    // Behind (another version wrote answers) or older: the work after
+    // opening, or the next, works it out with this answer.
+    masteryUpToDate_ = upToDate;
+    if (!upToDate)
+        return true;
+    // The sides this answer is evidence of, as mastery counts it.
+    const RuleTable& table = *rules_;
+    const int slot = table.slotOf(answer.item);
+    QList<int> sides;
+    if (slot >= 0 && answer.right && !answer.afterMiss)
+        sides = QList<int>(table.sidesBegin(slot), table.sidesEnd(slot));
+    else if (slot >= 0 && !answer.right && table.sideAt(slot, table.indexOf(answer.rule)) >= 0)
+        sides = {table.sideAt(slot, table.indexOf(answer.rule))};
+    tracing_->clear();
+    for (int side : sides) {
+        const QString& key = table.rule(table.side(side).rule).key;
+        s.readSide.bindValue(0, key);
+        s.readSide.bindValue(1, table.side(side).side);
+        if (!exec(s.readSide))
+            return false;
+        const bool found = s.readSide.next();
+        const std::optional<RuleState> state =
+            found ? readRuleState(s.readSide, 0, bounds_) : std::optional<RuleState>(RuleState());
+        if (!found && !readToTheEnd(s.readSide))
+            return false;
+        s.readSide.finish();
+        if (!state)
+            return dropMastery();
+        if (found)
+            tracing_->setSideState(side, *state);
+    }
+    tracing_->answer({answer.item, answer.right, answer.afterMiss, countedTime(answer.answeredAt, bounds_.earliest),
+                      answer.rule});
+    for (int side : sides) {
+        const RuleState state = tracing_->sideState(side);
+        s.writeSide.bindValue(0, table.rule(table.side(side).rule).key);
+        s.writeSide.bindValue(1, table.side(side).side);
+        s.writeSide.bindValue(2, state.known);
+        s.writeSide.bindValue(3, state.lastAt);
+        s.writeSide.bindValue(4, state.attempts);
+        s.writeSide.bindValue(5, state.mistakes);
+        if (!exec(s.writeSide))
+            return false;
+    }
+    if (answer.right && !sides.isEmpty()) {
+        s.markRightFirst.bindValue(0, kindName(answer.item.kind));
+        s.markRightFirst.bindValue(1, answer.item.index);
+        s.markRightFirst.bindValue(2, answer.item.person);
+        if (!exec(s.markRightFirst))
+            return false;
+    }
+    s.foldedRule.bindValue(0, answerId);
+    return exec(s.foldedRule);
+}
+
+bool SqliteLearningRecord::dropMastery()
+{
+    // Without its header the mastery is worked out anew from the answers.
+    statesDamaged_ = true;
+    masteryUpToDate_ = false;
+    return exec(QStringLiteral("DELETE FROM rule_cache"));
+}
+
+void SqliteLearningRecord::setRules(std::shared_ptr<const RuleTable> rules)
+{
+    rules_ = std::move(rules);
+    tracing_ = rules_ ? std::make_unique<RuleMastery>(*rules_) : nullptr;
+}
+
+StoredMastery SqliteLearningRecord::mastery(bool withItems)
+{
+    clearProblem();
+    StoredMastery stored;
+    if (!isOpen() || !keepsJournal() || !rules_)
+        return stored;
+    QSqlQuery select = query();
+    select.setForwardOnly(true);
+    if (!select.exec(QStringLiteral("SELECT rule, side, known, last_at, attempts, mistakes FROM rule_sides"))) {
+        fail(select);
+        return stored;
+    }
+    while (select.next()) {
+        const QVariant key = select.value(0);
+        const std::optional<qint64> side = storedInteger(select.value(1));
+        const std::optional<RuleState> state = readRuleState(select, 2, bounds_);
+        const bool known = key.typeId() == QMetaType::QString && side
+                           && rules_->sideIndex(rules_->indexOf(key.toString()), int(std::clamp<qint64>(*side, -1, 2))) >= 0;
+        if (!known || !state) {
+            statesDamaged_ = true;
+            continue;
+        }
+        stored.sides.append({key.toString(), int(*side), state->known, state->lastAt, state->attempts, state->mistakes});
+    }
+    if (!readToTheEnd(select))
+        return {};
+    if (!withItems)
+        return stored;
+    QSqlQuery items = query();
+    items.setForwardOnly(true);
+    if (!items.exec(QStringLiteral("SELECT kind, item, person FROM rule_right_first"))) {
+        fail(items);
+        return {};
+    }
+    while (items.next()) {
+        const std::optional<ItemKind> kind = checkedKind(items.value(0));
+        const std::optional<int> index = checkedIndex(items.value(1));
+        const std::optional<int> person = checkedIndex(items.value(2));
+        if (kind && index && person)
+            stored.rightFirst.append({*kind, *index, *person});
+        else
+            statesDamaged_ = true;
+    }
+    if (!readToTheEnd(items))
+        return {};
+    return stored;
+}
+
+QList<JournalEntry> SqliteLearningRecord::latestMistakes(const QString& rule, int limit)
+{
+    clearProblem();
+    QList<JournalEntry> entries;
+    if (!isOpen() || !keepsJournal() || limit <= 0)
+        return entries;
+    QSqlQuery select = query();
+    select.setForwardOnly(true);
+    select.prepare(QStringLiteral("SELECT kind, item, person, answered_at, written FROM mistakes "
+                                  "JOIN answers ON answers.id = answer_id WHERE rule = ? ORDER BY answer_id DESC "
+                                  "LIMIT ?"));
+    select.addBindValue(rule);
+    select.addBindValue(limit);
+    if (!exec(select))
+        return entries;
+    while (select.next()) {
+        const std::optional<ItemKind> kind = checkedKind(select.value(0));
+        const std::optional<int> index = checkedIndex(select.value(1));
+        const std::optional<int> person = checkedIndex(select.value(2));
+        const std::optional<qint64> at = checkedTime(select.value(3), bounds_);
+        const QVariant written = select.value(4);
+        // A text the journal cannot have taken is not shown.
+        if (kind && index && person && at && written.typeId() == QMetaType::QString
+            && written.toString() == journalText(written.toString()))
+            entries.append({{*kind, *index, *person}, *at, written.toString(), rule});
+    }
+    if (!readToTheEnd(select))
+        entries.clear();
+    return entries;
 }
 
 bool SqliteLearningRecord::dropStates()
@@ -1010,11 +1286,11 @@ std::function<LearningRecord::WorkedOutStates()> SqliteLearningRecord::stateWork
     // What the opening found out of date is worked out, whatever the file's
     // header of the states says.
     return [work = StatesWork{file_, schedule_.targetRecall(), schedule_.days(), clock_(), anew || !statesUpToDate_,
-                              readOnly_}] {
+                              readOnly_, keepsJournal() ? rules_ : nullptr, anew || !masteryUpToDate_}] {
         const StatesOutcome outcome = workOutStates(work);
         if (outcome.code != 0)
             logLine(work.file, QStringLiteral("memory states: SQLite code %1").arg(outcome.code));
-        WorkedOutStates found{outcome.workedOut, outcome.stored, {}};
+        WorkedOutStates found{outcome.workedOut, outcome.stored, {}, outcome.masteryWorkedOut, outcome.mastery};
         for (auto it = outcome.states.cbegin(); it != outcome.states.cend(); ++it)
             found.states.append({it.key(), it.value().state.stability, it.value().state.difficulty,
                                  it.value().reviewedAt, it.value().run, it.value().lapsed});
@@ -1113,17 +1389,29 @@ bool SqliteLearningRecord::recordAnswer(qint64 run, const CheckedAnswer& answer)
         s.markItem.bindValue(4, wrong);
         if (!exec(s.insertAnswer) || !exec(s.countAnswer) || !exec(s.markItem))
             return false;
-        // The answer is what the record is; its memory state is derived. A
-        // state the file will not take is dropped and worked out anew later,
-        // and the answer is written all the same.
-        if (!exec(QStringLiteral("SAVEPOINT states")))
+        const qint64 answerId = s.insertAnswer.lastInsertId().toLongLong();
+        // A wrong answer's text and rule are part of it.
+        if (keepsJournal() && !writeJournal(answerId, answer))
             return false;
-        if (updateMemory(run, s.insertAnswer.lastInsertId().toLongLong(), answer))
-            return exec(QStringLiteral("RELEASE states"));
-        if (problem_ != Problem::Refused)
-            return false;
-        clearProblem();
-        return exec(QStringLiteral("ROLLBACK TO states")) && exec(QStringLiteral("RELEASE states")) && dropStates();
+        // The answer is what the record is; its memory state and the
+        // mastery of the rules are derived. A value the file will not take
+        // is dropped with its cache and worked out anew later, and the answer
+        // is written all the same.
+        const auto derived = [this](const QString& name, const auto& update, const auto& drop) {
+            if (!exec(QStringLiteral("SAVEPOINT ") + name))
+                return false;
+            if (update())
+                return exec(QStringLiteral("RELEASE ") + name);
+            if (problem_ != Problem::Refused)
+                return false;
+            clearProblem();
+            return exec(QStringLiteral("ROLLBACK TO ") + name) && exec(QStringLiteral("RELEASE ") + name) && drop();
+        };
+        return derived(QStringLiteral("states"), [&] { return updateMemory(run, answerId, answer); },
+                       [this] { return dropStates(); })
+               && (!keepsJournal()
+                   || derived(QStringLiteral("rules"), [&] { return updateMastery(answerId, answer); },
+                              [this] { return dropMastery(); }));
     });
     if (written)
         latestAnswerAt_ = answer.answeredAt;

@@ -3,6 +3,7 @@
 #include "progress/learningrecord.h"
 #include "progress/recordvalues.h"
 #include "progress/reviewschedule.h"
+#include "progress/rulemastery.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -21,6 +22,11 @@ namespace brelo {
 // (0600): made so, or tightened when found open to others. None of the
 // three files may be a symbolic link.
 //
+// Besides the runs and the answers it keeps a journal of the wrong answers
+// (what the learner wrote, the rule the program named), and two caches
+// worked out from them: the items' memory states and the mastery of the
+// rules.
+//
 // Versions: PRAGMA user_version holds the record version of the file, that
 // of the newest program that made or migrated its schema; PRAGMA
 // application_id holds applicationTag plus the oldest record version that
@@ -33,13 +39,19 @@ class SqliteLearningRecord final : public LearningRecord {
 public:
     // The record version this code writes, and the oldest version that may
     // write a file of it.
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
     static constexpr int oldestWriter = 2;
     // "BRL" in the application id's three high bytes: a record of this
     // program; the low byte is the oldest record version that may write it.
     static constexpr int applicationTag = 0x42524C00;
+    // The first record version with the journal of mistakes and the
+    // mastery of the rules.
+    static constexpr int journalVersion = 3;
 
-    explicit SqliteLearningRecord(QString file);
+    // The record in `file`, as the programs of record version `version`
+    // (from oldestWriter to schemaVersion) keep it: their schema, and only
+    // what they write. The tests of versions taking turns use an older one.
+    explicit SqliteLearningRecord(QString file, int version = schemaVersion);
     ~SqliteLearningRecord() override;
     SqliteLearningRecord(const SqliteLearningRecord&) = delete;
     SqliteLearningRecord& operator=(const SqliteLearningRecord&) = delete;
@@ -50,6 +62,7 @@ public:
     std::function<Problem()> fileCheck() const override;
     std::function<WorkedOutStates()> stateWork(bool anew) const override;
     bool statesUpToDate() const override { return statesUpToDate_; }
+    bool masteryUpToDate() const override { return masteryUpToDate_; }
     bool statesDamaged() override { return std::exchange(statesDamaged_, false); }
     std::optional<qint64> latestAnswerAt() const override { return latestAnswerAt_; }
     qint64 startRun(const RunStart& run) override;
@@ -58,6 +71,9 @@ public:
     QList<RecordItem> dueItems(ItemKind kind, const ItemRange& offered) override;
     int dueCount(ItemKind kind, const ItemRange& offered) override;
     QList<StoredMemory> memories() override;
+    void setRules(std::shared_ptr<const RuleTable> rules) override;
+    StoredMastery mastery(bool withItems) override;
+    QList<JournalEntry> latestMistakes(const QString& rule, int limit) override;
     void setTargetRecall(double target) override;
     void setClock(std::function<qint64()> clock) override { clock_ = std::move(clock); }
     QList<RecordedRun> runs() override;
@@ -139,6 +155,17 @@ private:
     // anew: the answer itself is written all the same.
     bool updateMemory(qint64 run, qint64 answerId, const CheckedAnswer& answer);
     bool dropStates();
+    // The answer's part of the journal and of the mastery of the rules, in
+    // the answer's transaction, where the stored mastery is up to date; a
+    // stored side that cannot be is dropped with the rest of that cache,
+    // to be worked out anew.
+    bool writeJournal(qint64 answerId, const CheckedAnswer& answer);
+    bool updateMastery(qint64 answerId, const CheckedAnswer& answer);
+    bool dropMastery();
+    // The time an answer counts at for the caches: none before the record's
+    // first possible time, and one stored later than now as given now.
+    qint64 countedTime(qint64 answeredAt, qint64 since) const;
+    bool keepsJournal() const { return version_ >= journalVersion; }
     void bindMemory(const RecordItem& item, const ItemMemory& memory);
     bool setAside(QString* keptAs);
     bool exec(QSqlQuery& query);
@@ -165,6 +192,7 @@ private:
     QSqlQuery query() const;
 
     QString file_;
+    int version_;
     QString connection_;
     std::unique_ptr<Statements> statements_;
     ReviewSchedule schedule_; // the rules of the cache and the target recall
@@ -175,6 +203,9 @@ private:
     std::optional<qint64> latestAnswerAt_;
     bool statesUpToDate_ = false;
     bool statesDamaged_ = false;
+    std::shared_ptr<const RuleTable> rules_;
+    std::unique_ptr<RuleMastery> tracing_; // folds one answer into the sides it reads
+    bool masteryUpToDate_ = false;
     bool readOnly_ = false;
     // Why the file open for reading could not be written.
     QString writeProblemText_;

@@ -9,6 +9,7 @@
 #include "app/lessontables.h"
 #include "progress/progresshistory.h"
 #include "progress/recordkeeper.h"
+#include "progress/rulemastery.h"
 #include "progress/sqlitelearningrecord.h"
 #include "recordsupport.h"
 #include "speech/speechchoices.h"
@@ -63,7 +64,7 @@ qint64 clockTick = 1'766'000'000'000;
 
 CheckedAnswer answer(const RecordItem& item, bool right, bool afterMiss = false)
 {
-    return {item, right, afterMiss, ++clockTick};
+    return {item, right, afterMiss, ++clockTick, {}, {}};
 }
 
 QByteArray readAll(const QString& file)
@@ -80,15 +81,18 @@ void writeFile(const QString& file, const QByteArray& bytes)
 }
 
 // A keeper whose record is the SQLite record itself (no module), turned on,
-// with the tests' clock unless it is given one.
+// with the tests' clock unless it is given one; the record as the programs
+// of record version `version` keep it.
 struct Keeper {
-    explicit Keeper(const QString& folder, std::function<qint64()> clock = {}, qint64 builtAt = 0)
-        : Keeper(RecordPlace::inFolder(folder), std::move(clock), builtAt)
+    explicit Keeper(const QString& folder, std::function<qint64()> clock = {}, qint64 builtAt = 0,
+                    int version = SqliteLearningRecord::schemaVersion)
+        : Keeper(RecordPlace::inFolder(folder), std::move(clock), builtAt, version)
     {
     }
-    explicit Keeper(const RecordPlace& place, std::function<qint64()> clock = {}, qint64 builtAt = 0)
-        : keeper(place, [this](const QString& file, QString*) {
-            auto made = std::make_unique<SqliteLearningRecord>(file);
+    explicit Keeper(const RecordPlace& place, std::function<qint64()> clock = {}, qint64 builtAt = 0,
+                    int version = SqliteLearningRecord::schemaVersion)
+        : keeper(place, [this, version](const QString& file, QString*) {
+            auto made = std::make_unique<SqliteLearningRecord>(file, version);
             record = made.get();
             return made;
         }, lessonTables())
@@ -980,8 +984,8 @@ void TestLearningRecord::writeTheFileRefuses()
 // one of the program's tables.
 static QStringList nextVersion(int oldestWriter, qint64 applicationId = -1)
 {
-    return {QStringLiteral("CREATE TABLE mistakes (answer_id INTEGER PRIMARY KEY REFERENCES answers(id), "
-                           "written TEXT NOT NULL, rule TEXT)"),
+    return {QStringLiteral("CREATE TABLE notes (answer_id INTEGER PRIMARY KEY REFERENCES answers(id), "
+                           "note TEXT NOT NULL)"),
             QStringLiteral("ALTER TABLE runs ADD COLUMN rule TEXT"),
             QStringLiteral("PRAGMA user_version = %1").arg(SqliteLearningRecord::schemaVersion + 1),
             QStringLiteral("PRAGMA application_id = %1")
@@ -1032,7 +1036,7 @@ void TestLearningRecord::newerVersions()
         QVERIFY(keeper.told().isEmpty());
         QCOMPARE(keeper.keeper.runs().size(), 3);
         QCOMPARE(keeper.keeper.dueItems(ItemKind::Verb), QList<RecordItem>{eszik});
-        QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM mistakes")), QStringLiteral("0"));
+        QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM notes")), QStringLiteral("0"));
         return;
     }
     QCOMPARE(keeper.told(), QStringList{RecordKeeper::newerText(file)});
@@ -1050,53 +1054,73 @@ void TestLearningRecord::newerVersions()
                       .arg(SqliteLearningRecord::applicationTag + SqliteLearningRecord::oldestWriter)});
     if (edit.size() == 5)
         return; // its answers table is another program's
-    runSql(file, {QStringLiteral("DROP TABLE mistakes"), QStringLiteral("ALTER TABLE runs DROP COLUMN rule")});
+    runSql(file, {QStringLiteral("DROP TABLE notes"), QStringLiteral("ALTER TABLE runs DROP COLUMN rule")});
     Keeper updated(dir.path());
     QVERIFY(updated.keeper.ensureOpen());
     QCOMPARE(updated.keeper.runs().size(), 2);
     QVERIFY(updated.told().isEmpty());
 }
 
-// This version and the next take turns on one record: the next one
-// migrates it and records a run with its journal of mistakes; this one
-// records a run into it as it is; the next one finds all three runs, and
-// its journal intact.
+// This version and a program of record version 2 take turns on one record,
+// a run each, beginning with the older one's new record: neither sets the
+// file aside, refuses it or tells of trouble, and each finds every run. The
+// journal holds what this version's wrong answers wrote; the older one's
+// have none and name no rule. The mastery this version shows is that of
+// every answer in the order given: worked out again with the older one's
+// answers, which it does not trace.
 void TestLearningRecord::versionsTakeTurns()
 {
+    struct Turn {
+        int version;
+        RecordItem item;
+        bool right;
+        QString written;
+        QString rule;
+    };
+    const QString harmony = QStringLiteral("noun-vowel-harmony");
+    const QList<Turn> turns = {
+        {2, kert3, true, {}, {}},
+        {3, kert1, false, QStringLiteral("kertom"), harmony},
+        {2, tukor2, false, QStringLiteral("t\u00FCkrod"), harmony},
+        {3, tukor2, false, QStringLiteral("  t\u00FCkrod "), harmony},
+        {2, eszik, true, {}, {}},
+        {3, kert1, true, {}, {}},
+    };
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("record.sqlite"));
-    {
-        Keeper first(dir.path());
-        const qint64 run = first.keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
-        first.keeper.answerChecked(run, kert1, false, false);
-        first.keeper.runFinished(run);
+    qint64 now = 1'772'445'600'000;
+    RuleTable table(lessonTables());
+    RuleMastery expected(table);
+    for (qsizetype turn = 0; turn < turns.size(); ++turn) {
+        const Turn& t = turns.at(turn);
+        now += ReviewSchedule::dayMs;
+        Keeper keeper(dir.path(), [&now] { return now; }, now - ReviewSchedule::dayMs, t.version);
+        const qint64 run = keeper.keeper.runStarted(QStringLiteral("1a-c"), QStringLiteral("standard"));
+        keeper.keeper.answerChecked(run, t.item, t.right, false, t.written, t.rule);
+        keeper.keeper.runFinished(run);
+        QCOMPARE(keeper.keeper.unwritten(), 0);
+        QCOMPARE(keeper.keeper.runs().size(), turn + 1);
+        QTRY_VERIFY(settled(keeper.keeper));
+        QVERIFY2(keeper.told().isEmpty(), qPrintable(keeper.told().join(QLatin1Char('\n'))));
+        expected.answer({t.item, t.right, false, now, t.version == 3 ? t.rule : QString()});
+        if (t.version == 2)
+            continue;
+        QTRY_VERIFY(keeper.keeper.mastery());
+        for (int rule = 0; rule < table.count(); ++rule) {
+            const RuleMastery& shown = *keeper.keeper.mastery();
+            QCOMPARE(shown.attempts(rule), expected.attempts(rule));
+            QCOMPARE(shown.mistakes(rule), expected.mistakes(rule));
+            QVERIFY(qFuzzyCompare(shown.mastery(rule, now), expected.mastery(rule, now)));
+        }
     }
-    QStringList next = nextVersion(SqliteLearningRecord::oldestWriter);
-    next << QStringLiteral("INSERT INTO runs (exercise, variant, started_at, answers, misses, rule) VALUES "
-                           "('1b', 'standard', %1, 1, 1, 'vowel harmony')")
-                .arg(clockTick)
-         << QStringLiteral("INSERT INTO answers (run_id, kind, item, person, right, after_miss, answered_at) VALUES "
-                           "(2, 'noun', 46, 2, 0, 0, %1)")
-                .arg(clockTick + 1)
-         << QStringLiteral("INSERT INTO mistakes (answer_id, written, rule) VALUES (last_insert_rowid(), 'tükörod', "
-                           "'Vowel harmony')");
-    runSql(file, next);
-    {
-        Keeper second(dir.path());
-        const qint64 run = second.keeper.runStarted(QStringLiteral("2"), QStringLiteral("standard"));
-        second.keeper.answerChecked(run, eszik, false, false);
-        second.keeper.runFinished(run);
-        QCOMPARE(second.keeper.unwritten(), 0);
-        QCOMPARE(second.keeper.runs().size(), 3);
-        QTRY_VERIFY(settled(second.keeper));
-        QVERIFY(second.told().isEmpty());
-    }
-    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT group_concat(exercise, ' ') FROM runs")),
-             QStringLiteral("1a 1b 2"));
-    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT written FROM mistakes")), QStringLiteral("tükörod"));
-    QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA user_version")).toInt(),
-             SqliteLearningRecord::schemaVersion + 1);
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT group_concat(written || ' ' || rule, ', ') FROM mistakes")),
+             QStringLiteral("kertom noun-vowel-harmony, t\u00FCkrod noun-vowel-harmony"));
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM answers WHERE right = 0")), QStringLiteral("3"));
+    QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA user_version")).toInt(), SqliteLearningRecord::schemaVersion);
+    QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA application_id")).toInt(),
+             SqliteLearningRecord::applicationTag + SqliteLearningRecord::oldestWriter);
     QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QVERIFY(QDir(dir.path()).entryList({QStringLiteral("*unreadable*")}).isEmpty());
 }
 
 // The settings file is never written through a symbolic link: the file it

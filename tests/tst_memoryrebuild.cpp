@@ -174,8 +174,9 @@ void TestMemoryRebuild::cacheWorkedOutAgain_data()
 
     QTest::newRow("intact") << QStringList();
     QTest::newRow("a record of schema 1")
-        << QStringList{"DROP TABLE memories", "DROP TABLE memory_cache", "DROP TABLE run_reviews",
-                       "PRAGMA user_version = 1", "PRAGMA application_id = 0"};
+        << QStringList{"DROP TABLE mistakes",       "DROP TABLE rule_sides",   "DROP TABLE rule_right_first",
+                       "DROP TABLE rule_cache",     "DROP TABLE memories",     "DROP TABLE memory_cache",
+                       "DROP TABLE run_reviews",    "PRAGMA user_version = 1", "PRAGMA application_id = 0"};
     QTest::newRow("worked out by older rules")
         << QStringList{"UPDATE memory_cache SET rules = 0", "UPDATE memories SET stability = 99"};
     QTest::newRow("no word of what it was worked out from")
@@ -225,7 +226,7 @@ void TestMemoryRebuild::cacheWorkedOutAgain()
     SqliteLearningRecord record(file);
     record.setTargetRecall(0.9);
     QVERIFY(record.open().ok);
-    QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA user_version")), QStringLiteral("2"));
+    QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA user_version")).toInt(), SqliteLearningRecord::schemaVersion);
     // Worked out after opening, as the keeper has it done off the windows'
     // thread; only where they were not up to date.
     const bool intact = QTest::currentDataTag() == QByteArray("intact");
