@@ -168,6 +168,9 @@ private Q_SLOTS:
     void newerVersions_data();
     void newerVersions();
     void versionsTakeTurns();
+    void journalKeepsWhatWasWritten();
+    void journalValuesChecked_data();
+    void journalValuesChecked();
     void settingsFileThatIsALink();
     void forgetWithAHardLink();
     void clockSetBack();
@@ -714,8 +717,9 @@ void TestLearningRecord::forgetDeletesTheRecord()
     QTemporaryDir dir;
     Keeper keeper(dir.path());
     const qint64 run = keeper.keeper.runStarted(QStringLiteral("2"), QStringLiteral("standard"));
-    keeper.keeper.answerChecked(run, eszik, false, false);
+    keeper.keeper.answerChecked(run, eszik, false, false, QStringLiteral("eszni"), QStringLiteral("verb-irregular"));
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("record.sqlite"))));
+    QCOMPARE(keeper.keeper.latestMistakes(QStringLiteral("verb-irregular"), 5).size(), 1);
     QSignalSpy changed(&keeper.keeper, &RecordKeeper::changed);
     QVERIFY(keeper.keeper.forget());
     QVERIFY(changed.size() >= 1);
@@ -728,6 +732,10 @@ void TestLearningRecord::forgetDeletesTheRecord()
     keeper.keeper.answerChecked(next, {ItemKind::Verb, 5, 0}, false, false);
     QCOMPARE(keeper.keeper.dueItems(ItemKind::Verb), (QList<RecordItem>{{ItemKind::Verb, 5, 0}}));
     QCOMPARE(keeper.keeper.runs().size(), 1);
+    // The journal went with the rest, and the mastery it counted.
+    QVERIFY(keeper.keeper.latestMistakes(QStringLiteral("verb-irregular"), 5).isEmpty());
+    QTRY_VERIFY(keeper.keeper.mastery());
+    QCOMPARE(keeper.keeper.timesBroken(QStringLiteral("verb-irregular")), 0);
     QVERIFY(keeper.told().isEmpty());
 }
 
@@ -1121,6 +1129,82 @@ void TestLearningRecord::versionsTakeTurns()
              SqliteLearningRecord::applicationTag + SqliteLearningRecord::oldestWriter);
     QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     QVERIFY(QDir(dir.path()).entryList({QStringLiteral("*unreadable*")}).isEmpty());
+}
+
+// The journal keeps each wrong answer as the learner wrote it, trimmed and
+// cut at 300 characters (never inside a character of two halves), with the
+// rule the program named; the latest come first, and the count of a rule
+// broken includes the answer just recorded.
+void TestLearningRecord::journalKeepsWhatWasWritten()
+{
+    QTemporaryDir dir;
+    Keeper keeper(dir.path());
+    const QString harmony = QStringLiteral("noun-vowel-harmony");
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    const QString longAnswer = QString(299, QLatin1Char('k')) + clef + QStringLiteral("om");
+    const qint64 run = keeper.keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
+    keeper.keeper.answerChecked(run, kert1, false, false, QStringLiteral("  kertom \t"), harmony);
+    keeper.keeper.answerChecked(run, kert1, true, true, QStringLiteral("kertem"), QString());
+    keeper.keeper.answerChecked(run, tukor2, false, false, QStringLiteral("t\u00FCkrod"), harmony);
+    keeper.keeper.answerChecked(run, tukor2, false, false, longAnswer, harmony);
+    keeper.keeper.answerChecked(run, kert3, false, false, QStringLiteral("kertt"), QString());
+    QTRY_VERIFY(keeper.keeper.mastery());
+    QCOMPARE(keeper.keeper.timesBroken(harmony), 3);
+    QCOMPARE(keeper.keeper.timesBroken(QStringLiteral("noun-rounding")), 0);
+
+    QStringList shown;
+    for (const JournalEntry& entry : keeper.keeper.latestMistakes(harmony, 2))
+        shown.append(entry.written);
+    QCOMPARE(shown, (QStringList{QString(299, QLatin1Char('k')), QStringLiteral("t\u00FCkrod")}));
+    const QList<JournalEntry> all = keeper.keeper.latestMistakes(harmony, 10);
+    QCOMPARE(all.size(), 3);
+    QCOMPARE(all.last().written, QStringLiteral("kertom"));
+    QCOMPARE(all.last().item, kert1);
+    QVERIFY(all.first().answeredAt > all.last().answeredAt);
+    const QString file = dir.filePath(QStringLiteral("record.sqlite"));
+    // The right answer has no row; the one that named no rule has one.
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM mistakes")), QStringLiteral("4"));
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT written FROM mistakes WHERE rule IS NULL")),
+             QStringLiteral("kertt"));
+}
+
+void TestLearningRecord::journalValuesChecked_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("as written") << QString() << true;
+    QTest::newRow("a text longer than the journal keeps")
+        << QStringLiteral("UPDATE mistakes SET written = written || '%1'").arg(QString(300, QLatin1Char('x')))
+        << false;
+    QTest::newRow("a text with blanks around") << QStringLiteral("UPDATE mistakes SET written = ' kertom'") << false;
+    QTest::newRow("bytes for a text") << QStringLiteral("UPDATE mistakes SET written = x'6b657274'") << false;
+    QTest::newRow("an empty text") << QStringLiteral("UPDATE mistakes SET written = ''") << true;
+    QTest::newRow("a time before the record began") << QStringLiteral("UPDATE answers SET answered_at = 5") << false;
+    QTest::newRow("an item the tables do not have") << QStringLiteral("UPDATE answers SET item = 999") << false;
+    QTest::newRow("a kind of no item") << QStringLiteral("UPDATE answers SET kind = 'adjective'") << false;
+}
+
+// Nothing read from the journal is believed: a row the program cannot have
+// written is not shown, and nothing else is lost.
+void TestLearningRecord::journalValuesChecked()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, shown);
+    QTemporaryDir dir;
+    {
+        Keeper keeper(dir.path());
+        const qint64 run = keeper.keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
+        keeper.keeper.answerChecked(run, kert1, false, false, QStringLiteral("kertom"),
+                                    QStringLiteral("noun-vowel-harmony"));
+        keeper.keeper.runFinished(run);
+    }
+    if (!edit.isEmpty())
+        runSql(dir.filePath(QStringLiteral("record.sqlite")), {edit});
+    Keeper keeper(dir.path());
+    QCOMPARE(keeper.keeper.latestMistakes(QStringLiteral("noun-vowel-harmony"), 10).size(), shown ? 1 : 0);
+    QCOMPARE(keeper.keeper.runs().size(), 1);
+    QVERIFY(keeper.told().isEmpty());
 }
 
 // The settings file is never written through a symbolic link: the file it
