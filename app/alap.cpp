@@ -199,13 +199,16 @@ void Alap::updateProgressMenu()
     mnuPractiseVerbs_->setText(QStringLiteral("&Verbs (%1)").arg(verbs));
     mnuPractiseVerbs_->setEnabled(verbs > 0);
     mnuPractise_->menuAction()->setEnabled(on);
+    int dueForReview = 0;
     for (const auto& [kind, name] : {std::pair{ItemKind::Noun, QStringLiteral("&Nouns (%1)")},
                                      std::pair{ItemKind::Verb, QStringLiteral("&Verbs (%1)")},
                                      std::pair{ItemKind::Sentence, QStringLiteral("&Story (%1)")}}) {
         const int due = on ? records.reviewCount(kind) : 0;
         reviewItem(kind)->setText(name.arg(due));
         reviewItem(kind)->setEnabled(due > 0);
+        dueForReview += due;
     }
+    showDueInTitle(dueForReview);
     mnuReview_->menuAction()->setEnabled(on);
     const int target = records.targetRecallPercent();
     for (int i = 0; i < mnuTargets_.size(); ++i)
@@ -213,6 +216,11 @@ void Alap::updateProgressMenu()
     mnuTarget_->menuAction()->setEnabled(on);
     mnuHistory_->setEnabled(on);
     mnuForget_->setEnabled(on);
+}
+
+void Alap::showDueInTitle(int due)
+{
+    mnuProgress_->setTitle(due > 0 ? QStringLiteral("&Progress (%1 due)").arg(due) : QStringLiteral("&Progress"));
 }
 
 QAction* Alap::practiseItem(ItemKind kind) const

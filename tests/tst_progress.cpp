@@ -195,7 +195,7 @@ void TestProgress::missesComeBackInAPracticeRun()
     while (learner.running()) {
         met.append({ItemKind::Noun, learner.state().itemIndex, learner.state().person});
         QCOMPARE(child<QLabel>(practice, "Label8")->text(), QStringLiteral("  ") + wordform::noun(met.last().index));
-        QCOMPARE(child<PictureBox>(practice, "Image4")->accessibleName(), QStringLiteral("Person 1"));
+        QCOMPARE(child<PictureBox>(practice, "Image4")->accessibleName(), QStringLiteral("The ending for 'my'"));
         learner.answerRight();
     }
     QCOMPARE(asSet(met), asSet(missed));
@@ -325,9 +325,9 @@ void TestProgress::historyWindowShowsTheRuns()
     QCOMPARE(cell(0, 5), QStringLiteral("not finished"));
     QCOMPARE(cell(0, 3), QStringLiteral("100 %"));
     QCOMPARE(cell(1, 2), QStringLiteral("standard"));
-    // 59 right at the first attempt of 61 answers: tükör wrong, right after
-    // the miss, and right again when it came back.
-    QCOMPARE(cell(1, 3), QStringLiteral("97 %"));
+    // 58 of the 59 items right at the first attempt: tükör was missed (and
+    // answered right after the miss, and again when it came back).
+    QCOMPARE(cell(1, 3), QStringLiteral("98 %"));
     QCOMPARE(cell(1, 5), QStringLiteral("finished"));
     // Nothing was due yet: the first runs met every item for the first time.
     QCOMPARE(cell(1, 6), QString());
