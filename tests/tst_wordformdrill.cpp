@@ -606,6 +606,10 @@ void TestWordFormDrill::solutionAndHelp()
                             "information to desappear, click again."));
     QCOMPARE(box.title, title);
     QCOMPARE(box.icon, Feedback::Icon::Information);
+    // Under the lesson's text, what the program adds, with the key of
+    // "&Listen" as the menu has it.
+    QCOMPARE(box.informative, drillHelpAdditions());
+    QVERIFY(box.informative.contains(drill.window()->listenItem()->shortcut().toString()));
     QCOMPARE(QApplication::focusWidget(), drill.answerBox());
 
     // The shown solution, typed in, is a right answer at the first attempt.
