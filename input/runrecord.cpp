@@ -28,21 +28,23 @@ void RunRecord::right(int key)
     entry(key);
 }
 
-void RunRecord::wrong(int key, const QString& name)
+RunRecord::Entry& RunRecord::missedEntry(int key, const QString& name)
 {
-    ++misses_;
     Entry& found = entry(key, name);
     if (found.misses == 0 && found.peeks == 0)
         missed_.append(key);
-    ++found.misses;
+    return found;
+}
+
+void RunRecord::wrong(int key, const QString& name)
+{
+    ++misses_;
+    ++missedEntry(key, name).misses;
 }
 
 void RunRecord::peeked(int key, const QString& name)
 {
-    Entry& found = entry(key, name);
-    if (found.misses == 0 && found.peeks == 0)
-        missed_.append(key);
-    ++found.peeks;
+    ++missedEntry(key, name).peeks;
 }
 
 void RunRecord::finish(qint64 now)
@@ -76,7 +78,7 @@ QString RunRecord::itemsText(const QString& itemsName) const
         .arg(items() == 1 ? itemsName.chopped(1) : itemsName);
 }
 
-QString RunRecord::missedText(const QString& last) const
+QString RunRecord::missedText(const QString& beforeLast) const
 {
     QStringList names;
     for (const Missed& item : missedMost().mid(0, resultMissedItems))
@@ -85,7 +87,7 @@ QString RunRecord::missedText(const QString& last) const
     if (more > 0)
         return names.join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(more);
     const QString lastName = names.takeLast();
-    return names.isEmpty() ? lastName : names.join(QStringLiteral(", ")) + last + lastName;
+    return names.isEmpty() ? lastName : names.join(QStringLiteral(", ")) + beforeLast + lastName;
 }
 
 QString RunRecord::result(const QString& itemsName) const

@@ -62,11 +62,13 @@ private:
         int peeks = 0; // solutions shown
     };
     Entry& entry(int key, const QString& name = QString());
+    // The entry, counted among those missed from now on.
+    Entry& missedEntry(int key, const QString& name);
     // "56 of 59 nouns", "1 of 1 noun".
     QString itemsText(const QString& itemsName) const;
     // "fiók, szék, kert", or with more than resultMissedItems "…, tükör and
-    // 3 more"; `last` joins the last two when all are named.
-    QString missedText(const QString& last) const;
+    // 3 more"; `beforeLast` joins the last two when all are named.
+    QString missedText(const QString& beforeLast) const;
 
     qint64 started_ = 0;
     qint64 finished_ = 0;

@@ -386,7 +386,6 @@ void B09d4::newSentence()
     solutionShown_ = false;
 }
 
-
 QString B09d4::listenText() const
 {
     if (!running())

@@ -451,7 +451,6 @@ void B09d1::pickItem(int lo, int hi)
     });
 }
 
-
 QString B09d1::runStatus() const
 {
     return QStringLiteral("Done %1 of %2 \u00B7 misses %3")
