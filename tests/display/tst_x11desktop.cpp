@@ -868,7 +868,7 @@ void TestX11Desktop::screenReaderHearsTheMeaningAndThePerson()
     gap->setText(run.program.rewriteState().answerList.value(0));
     QTest::keyClick(gap, Qt::Key_Return);
     QCOMPARE(named(reader_.objectsOf(story->windowTitle(), QStringLiteral("frame")), u"Answer"_s).description,
-             u"korán akar felkelni \u2014 he or she wants to get up early"_s);
+             u"korán akar felkelni \u2014 she wants to get up early"_s);
 }
 
 // The history window of the learning record: its title, over the chooser
