@@ -4,7 +4,11 @@
 
 #include "speech/speech.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+
+#include <unistd.h>
 
 namespace brelo::test {
 
@@ -40,5 +44,28 @@ public:
 private:
     Trouble trouble_ = Trouble::None;
 };
+
+// The process ids of this process's children named `name` (as the kernel
+// shortens it), such as the sound process.
+inline QList<qint64> childProcesses(const QString& name)
+{
+    QList<qint64> found;
+    const QByteArray parent = QByteArray::number(qint64(::getpid()));
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid …
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (line.mid(open + 1, close - open - 1) == name.left(15).toLocal8Bit() && rest.value(1) == parent
+            && rest.value(0) != "Z")
+            found.append(entry.toLongLong());
+    }
+    return found;
+}
 
 } // namespace brelo::test

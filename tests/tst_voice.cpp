@@ -4,7 +4,7 @@
 
 #include "speech/espeakvoice.h"
 #include "speech/modulespeech.h"
-#include "speech/speakingengine.h"
+#include "speech/tone.h"
 
 #include <QTest>
 
