@@ -29,19 +29,12 @@
 #include <cstring>
 
 using namespace brelo;
+using test::CaughtStandardError;
 using test::child;
+using test::mapped;
 using test::Run;
 
 namespace {
-
-// The shared libraries mapped into this process whose names contain `part`.
-bool mapped(const char* part)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        qFatal("cannot read /proc/self/maps");
-    return maps.readAll().contains(part);
-}
 
 // A socket that listens at `path` while it lives; with `listen` false it is
 // bound and closed at once, leaving the file of a server that has gone.
@@ -112,39 +105,6 @@ protected:
         }
         return false;
     }
-};
-
-// Standard error of this process, caught in a file while it lives.
-class CaughtStandardError {
-public:
-    CaughtStandardError()
-        : file_(folder_.filePath(QStringLiteral("stderr")))
-    {
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        file_.open(QIODevice::WriteOnly);
-        ::dup2(file_.handle(), STDERR_FILENO);
-    }
-    ~CaughtStandardError() { release(); }
-    // Standard error back as it was; what was caught.
-    QByteArray release()
-    {
-        if (saved_ >= 0) {
-            std::fflush(stderr);
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
-            saved_ = -1;
-            file_.close();
-        }
-        QFile caught(file_.fileName());
-        caught.open(QIODevice::ReadOnly);
-        return caught.readAll();
-    }
-
-private:
-    QTemporaryDir folder_;
-    QFile file_;
-    int saved_ = -1;
 };
 
 // The environment variables that decide where a sound server is looked
