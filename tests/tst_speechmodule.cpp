@@ -284,18 +284,17 @@ private Q_SLOTS:
             file.write("default-server=" + place(confDotD).toLocal8Bit() + "\n");
         }
         std::unique_ptr<UnixSocket> userServer;
-        if (!runtimeEnv.isEmpty()) {
-            const QString runtime = here.filePath(QStringLiteral("runtime"));
-            const QString socket = runtimeEnv == QLatin1String("XDG_RUNTIME_DIR") ? runtime + QStringLiteral("/pulse/native")
-                                                                                  : runtime + QStringLiteral("/native");
-            qputenv(qPrintable(runtimeEnv), runtime.toLocal8Bit());
-            // The other one names a folder without a server.
-            qputenv(runtimeEnv == QLatin1String("XDG_RUNTIME_DIR") ? "PULSE_RUNTIME_PATH" : "XDG_RUNTIME_DIR",
-                    here.filePath(QStringLiteral("none")).toLocal8Bit());
-            if (runtimeEnv == QLatin1String("XDG_RUNTIME_DIR"))
-                qunsetenv("PULSE_RUNTIME_PATH");
+        const QString runtime = here.filePath(QStringLiteral("runtime"));
+        if (runtimeEnv == QLatin1String("XDG_RUNTIME_DIR")) {
+            qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
             if (runtimeSocket == QLatin1String("live"))
-                userServer = std::make_unique<UnixSocket>(socket);
+                userServer = std::make_unique<UnixSocket>(runtime + QStringLiteral("/pulse/native"));
+        } else if (runtimeEnv == QLatin1String("PULSE_RUNTIME_PATH")) {
+            // XDG_RUNTIME_DIR names a folder without a server.
+            qputenv("PULSE_RUNTIME_PATH", runtime.toLocal8Bit());
+            qputenv("XDG_RUNTIME_DIR", here.filePath(QStringLiteral("none")).toLocal8Bit());
+            if (runtimeSocket == QLatin1String("live"))
+                userServer = std::make_unique<UnixSocket>(runtime + QStringLiteral("/native"));
         }
         QCOMPARE(int(speech::soundServerPresence()), presence);
     }
