@@ -1,12 +1,12 @@
 #include "app/alap.h"
 
-#include "app/fonts.h"
-#include "app/panel3d.h"
-#include "app/picturebutton.h"
-#include "app/placement.h"
 #include "app/program.h"
 #include "app/sobre.h"
-#include "app/twips.h"
+#include "kit/fonts.h"
+#include "kit/panel3d.h"
+#include "kit/picturebutton.h"
+#include "kit/placement.h"
+#include "kit/twips.h"
 #include "resources/pictures.h"
 
 #include <QActionGroup>
@@ -63,7 +63,8 @@ QString Alap::exercise4Heading()
 }
 
 Alap::Alap(Program& program)
-    : FormWindow(program, QStringLiteral("alap"))
+    : FormWindow(QStringLiteral("alap"))
+    , program_(program)
 {
     setWindowTitle(QStringLiteral("B R E L O !  ---   9. Lecke"));
 

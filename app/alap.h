@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/formwindow.h"
+#include "kit/formwindow.h"
 #include "progress/learningrecord.h"
 
 class QAction;
@@ -10,6 +10,7 @@ class QPushButton;
 namespace brelo {
 
 class PictureButton;
+class Program;
 
 // The exercise chooser: one picture button per exercise, "&End", the
 // "&Help" menu with "&About..." and the "&Progress" menu of the learning
@@ -18,6 +19,8 @@ class Alap : public FormWindow {
     Q_OBJECT
 public:
     explicit Alap(Program& program);
+
+    Program& program() const { return program_; }
 
     // Shows the background, centres the chooser and puts it on top.
     void load();
@@ -54,6 +57,7 @@ private:
     // Checks, enables and counts the items as the record stands.
     void updateProgressMenu();
 
+    Program& program_;
     PictureButton* buttons_[6];
     QPushButton* command1_;
     QAction* mnuabout_;

@@ -1,12 +1,12 @@
 #include "app/hatter.h"
 
-#include "app/placement.h"
-#include "app/twips.h"
+#include "kit/placement.h"
+#include "kit/twips.h"
 
 namespace brelo {
 
-Hatter::Hatter(Program& program)
-    : FormWindow(program, QStringLiteral("hatter"))
+Hatter::Hatter()
+    : FormWindow(QStringLiteral("hatter"))
 {
     setWindowTitle(QStringLiteral("   B R E L O  !"));
     setClientColor(bgrColor(0x00E0E0E0));

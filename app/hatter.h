@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/formwindow.h"
+#include "kit/formwindow.h"
 
 namespace brelo {
 
@@ -8,7 +8,7 @@ namespace brelo {
 class Hatter : public FormWindow {
     Q_OBJECT
 public:
-    explicit Hatter(Program& program);
+    Hatter();
 };
 
 } // namespace brelo

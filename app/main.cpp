@@ -1,8 +1,9 @@
-#include "app/desktop.h"
-#include "app/feedback.h"
 #include "app/program.h"
-#include "app/randomsource.h"
 #include "app/startup.h"
+#include "kit/desktop.h"
+#include "kit/feedback.h"
+#include "kit/randomsource.h"
+#include "speech/speech.h"
 
 #include <QApplication>
 
@@ -16,7 +17,7 @@ int main(int argc, char* argv[])
     brelo::RandomSource random;
     // After the names are set: they name the folders of the record.
     brelo::Program program(feedback, random, brelo::RecordPlace::standard());
-    feedback.setSpeech(&program.speech());
+    feedback.setToneSource(&program.speech());
     brelo::startProgram(program);
     return QApplication::exec();
 }

@@ -1,12 +1,13 @@
 #include "app/program.h"
 
 #include "app/alap.h"
-#include "app/desktop.h"
-#include "app/fonts.h"
-#include "app/feedback.h"
 #include "app/hatter.h"
-#include "app/placement.h"
+#include "app/lessontables.h"
 #include "app/sobre.h"
+#include "kit/desktop.h"
+#include "kit/feedback.h"
+#include "kit/fonts.h"
+#include "kit/placement.h"
 #include "progress/progresshistory.h"
 #include "progress/progressmodule.h"
 #include "resources/pictures.h"
@@ -39,7 +40,7 @@ Program::Program(Feedback& feedback, RandomSource& random, const RecordPlace& pl
     : QObject(parent)
     , feedback_(feedback)
     , random_(random)
-    , records_(place, recordFromModule)
+    , records_(place, recordFromModule, lessonTables())
     , speech_(std::make_unique<ModuleSpeech>())
     , speechChoices_(place.settingsFile)
     , quit_([] { QCoreApplication::quit(); })
@@ -89,10 +90,21 @@ void Program::start()
 }
 
 template <class Window>
+Window* Program::createWindow()
+{
+    if constexpr (std::is_same_v<Window, B09d1>)
+        return new B09d1(*this, wordFormState_);
+    else if constexpr (std::is_same_v<Window, B09d4>)
+        return new B09d4(*this, rewriteState_);
+    else
+        return new Window(*this);
+}
+
+template <class Window>
 Window* Program::showWindow(QPointer<Window>& slot)
 {
     if (!slot)
-        adopt(slot, new Window(*this))->load();
+        adopt(slot, createWindow<Window>())->load();
     slot->show();
     slot->raise();
     // A Wayland compositor decides itself which window is active; newer
@@ -110,7 +122,7 @@ Sobre* Program::showSobre()
 Hatter* Program::showHatter()
 {
     if (!hatter_)
-        adopt(hatter_, new Hatter(*this));
+        adopt(hatter_, new Hatter);
     hatter_->showMaximized();
     return hatter_;
 }
@@ -185,7 +197,7 @@ QWidget* Program::showHistory()
         tellRecordProblem(RecordKeeper::cannotSaveText(why, QStringLiteral("Install the program again.")));
         return nullptr;
     }
-    ProgressHistory shown = buildHistory(records_.runs(), records_.missedMost(historyMissedItems));
+    ProgressHistory shown = buildHistory(records_.runs(), records_.missedMost(historyMissedItems), lessonTables());
     shown.forecast = buildForecast(records_.forecast(forecastDays),
                                    QDateTime::fromMSecsSinceEpoch(records_.now()).date());
     if (history_)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/shared.h"
+#include "drill/drillhost.h"
+#include "drill/shared.h"
 #include "progress/learningrecord.h"
 #include "progress/recordkeeper.h"
 #include "rewrite/story.h"
@@ -31,7 +32,7 @@ class Speech;
 // windows keep while they are closed, the five windows, each known by its
 // name and open at most once, the learning record with its history window,
 // and speech with the learner's choices about it.
-class Program : public QObject {
+class Program : public QObject, public DrillHost {
     Q_OBJECT
 public:
     // `place`: where the learning record may be kept; with none, the
@@ -39,15 +40,15 @@ public:
     Program(Feedback& feedback, RandomSource& random, const RecordPlace& place = {}, QObject* parent = nullptr);
     ~Program() override;
 
-    SharedValues& shared() { return shared_; }
-    Feedback& feedback() { return feedback_; }
-    RandomSource& random() { return random_; }
+    SharedValues& shared() override { return shared_; }
+    Feedback& feedback() override { return feedback_; }
+    RandomSource& random() override { return random_; }
     wordform::WordFormState& wordFormState() { return wordFormState_; }
     rewrite::RewriteState& rewriteState() { return rewriteState_; }
-    RecordKeeper& records() { return records_; }
+    RecordKeeper& records() override { return records_; }
     // Speech through the desktop's sound server, loaded when first used.
-    Speech& speech() { return *speech_; }
-    SpeechChoices& speechChoices() { return speechChoices_; }
+    Speech& speech() override { return *speech_; }
+    SpeechChoices& speechChoices() override { return speechChoices_; }
     // Puts `speech` in the place of the program's own; before a drill window
     // is opened (for tests).
     void setSpeech(std::unique_ptr<Speech> speech);
@@ -66,11 +67,12 @@ public:
     Sobre* showSobre();
     Hatter* showHatter();
     Alap* showAlap();
+    void showChooser() override { showAlap(); }
 
     // Opens the drill window that serves `code`, applies its preset and
     // closes `opener`. For exercise 4 the preset sets `rewriteHeading` as the
     // window's heading.
-    void openExercise(QWidget* opener, int code, const QString& rewriteHeading = QString());
+    void openExercise(QWidget* opener, int code, const QString& rewriteHeading = QString()) override;
 
     // "Practise my mistakes": opens the word-form drill for a run of the
     // items of `kind` that the record says are due, and closes `opener`.
@@ -107,6 +109,9 @@ private:
     // not open.
     template <class Window>
     Window* showWindow(QPointer<Window>& slot);
+    // A new window of the kind of `slot`, with what it needs of the program.
+    template <class Window>
+    Window* createWindow();
     // Tells the learner of trouble with the record, over the window in use.
     void tellRecordProblem(const QString& text);
 

@@ -1,13 +1,13 @@
 #include "app/sobre.h"
 
 #include "app/abouttext.h"
-#include "app/feedback.h"
-#include "app/fonts.h"
-#include "app/panel3d.h"
-#include "app/picturebox.h"
-#include "app/placement.h"
 #include "app/program.h"
-#include "app/twips.h"
+#include "kit/feedback.h"
+#include "kit/fonts.h"
+#include "kit/panel3d.h"
+#include "kit/picturebox.h"
+#include "kit/placement.h"
+#include "kit/twips.h"
 #include "resources/pictures.h"
 
 #include <QCloseEvent>
@@ -23,7 +23,8 @@ const QString serif = QStringLiteral("Times New Roman");
 } // namespace
 
 Sobre::Sobre(Program& program)
-    : FormWindow(program, QStringLiteral("sobre"))
+    : FormWindow(QStringLiteral("sobre"))
+    , program_(program)
 {
     // No control box: the title bar offers no way to close the window.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "app/formwindow.h"
+#include "kit/formwindow.h"
 
 class QPushButton;
 class QTimer;
 
 namespace brelo {
+
+class Program;
 
 class Panel3D;
 class PictureBox;
@@ -16,6 +18,8 @@ class Sobre : public FormWindow {
     Q_OBJECT
 public:
     explicit Sobre(Program& program);
+
+    Program& program() const { return program_; }
 
     // Centres the window, puts it on top, starts the animation on its first
     // frame and shows it in splash or About mode.
@@ -43,6 +47,7 @@ protected:
 private:
     PictureBox* addPicture(const QString& name, int left, int top, int width, int height, QWidget* parent);
 
+    Program& program_;
     Panel3D* panel_;
     PictureBox* images_[5];
     QPushButton* command1_;

@@ -48,12 +48,12 @@
 // The latency mode prints "key value" lines for brelo_bench to read.
 
 #include "app/alap.h"
-#include "app/desktop.h"
-#include "app/feedback.h"
 #include "app/program.h"
-#include "app/randomsource.h"
 #include "app/sobre.h"
 #include "app/startup.h"
+#include "kit/desktop.h"
+#include "kit/feedback.h"
+#include "kit/randomsource.h"
 #include "rewrite/b09d4.h"
 #include "rewrite/story.h"
 #include "speech/modulespeech.h"

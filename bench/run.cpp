@@ -51,7 +51,7 @@
 // a platform or has a display (then both on the platform the program would
 // choose), and all on one processor but the last speech run.
 
-#include "app/desktop.h"
+#include "kit/desktop.h"
 
 #include <ftw.h>
 #include <sched.h>

@@ -1,7 +1,7 @@
 #include "input/answerbox.h"
 
-#include "app/guard.h"
 #include "input/hungariankey.h"
+#include "kit/guard.h"
 
 #include <QKeyEvent>
 #include <QTextEdit>

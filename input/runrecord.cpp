@@ -1,5 +1,7 @@
 #include "input/runrecord.h"
 
+#include "kit/durationtext.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -52,16 +54,6 @@ QList<RunRecord::Missed> RunRecord::missedMost(int limit) const
     return sorted.mid(0, limit);
 }
 
-QString RunRecord::duration(qint64 ms)
-{
-    const qint64 seconds = std::max<qint64>(0, (ms + 500) / 1000);
-    if (seconds < 60)
-        return QStringLiteral("%1 s").arg(seconds);
-    if (seconds < 3600)
-        return QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
-    return QStringLiteral("%1 h %2 min").arg(seconds / 3600).arg(seconds % 3600 / 60);
-}
-
 QString RunRecord::missedText() const
 {
     QStringList parts;
@@ -72,7 +64,7 @@ QString RunRecord::missedText() const
 
 QString RunRecord::summary(bool withItems) const
 {
-    QString text = QStringLiteral("%1 % right at the first attempt \u00B7 %2").arg(percent()).arg(duration(durationMs()));
+    QString text = QStringLiteral("%1 % right at the first attempt \u00B7 %2").arg(percent()).arg(durationText(durationMs()));
     if (withItems && misses_ > 0)
         text += QStringLiteral(" \u00B7 missed most: ") + missedText();
     return text;
@@ -84,7 +76,7 @@ QString RunRecord::fullSummary(bool withItems) const
                        .arg(firstAttemptRight_)
                        .arg(answers_)
                        .arg(percent())
-                       .arg(duration(durationMs()));
+                       .arg(durationText(durationMs()));
     if (withItems)
         text += misses_ > 0 ? QStringLiteral(" Missed most: ") + missedText() + QLatin1Char('.')
                             : QStringLiteral(" No item was missed.");

@@ -42,9 +42,6 @@ public:
     // The same in full sentences, for the tooltip and screen readers.
     QString fullSummary(bool withItems) const;
 
-    // "58 s", "4 min 12 s", "1 h 2 min".
-    static QString duration(qint64 ms);
-
 private:
     QString missedText() const;
 

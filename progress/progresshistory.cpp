@@ -1,10 +1,7 @@
 #include "progress/progresshistory.h"
 
-#include "input/runrecord.h"
-#include "rewrite/story.h"
-#include "wordform/glosses.h"
-#include "wordform/nouns.h"
-#include "wordform/verbs.h"
+#include "kit/durationtext.h"
+#include "progress/lessoncatalogue.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -31,41 +28,10 @@ QString seriesOf(const RecordedRun& run)
     return run.variant + QStringLiteral(": ") + what;
 }
 
-// The English of a noun with its possessor or of a verb, followed by ", ";
-// empty for a sentence of the story and for an item the tables do not hold.
-QString meaningBeforeCount(const RecordItem& item)
-{
-    QString meaning;
-    if (item.kind == ItemKind::Noun)
-        meaning = wordform::possessiveGloss(item.index, item.person);
-    else if (item.kind == ItemKind::Verb)
-        meaning = wordform::verbGloss(item.index);
-    return meaning.isEmpty() ? QString() : meaning + QStringLiteral(", ");
-}
-
 } // namespace
 
-QString describeItem(const RecordItem& item)
-{
-    switch (item.kind) {
-    case ItemKind::Noun:
-        return QStringLiteral("%1 (%2)").arg(wordform::noun(item.index), wordform::possessor(item.person));
-    case ItemKind::Verb:
-        return wordform::verb(item.index);
-    case ItemKind::Sentence:
-        break;
-    }
-    rewrite::RewriteState story;
-    rewrite::kerdlista(story);
-    rewrite::kerd2lista(story);
-    const bool firstPerson = item.person == 1;
-    const QString prompt = (firstPerson ? story.plusPromptList : story.promptList).value(item.index);
-    return QStringLiteral("sentence %1 of the %2story: %3")
-        .arg(item.index + 1)
-        .arg(firstPerson ? QStringLiteral("first-person ") : QString(), prompt);
-}
-
-ProgressHistory buildHistory(const QList<RecordedRun>& runs, const QList<MissedItem>& missed)
+ProgressHistory buildHistory(const QList<RecordedRun>& runs, const QList<MissedItem>& missed,
+                             const LessonCatalogue& lesson)
 {
     ProgressHistory history;
     history.runs.reserve(runs.size());
@@ -76,7 +42,7 @@ ProgressHistory buildHistory(const QList<RecordedRun>& runs, const QList<MissedI
         row.exercise = run.exercise;
         row.variant = variantText(run);
         row.percent = run.percent();
-        row.time = RunRecord::duration(run.durationMs());
+        row.time = durationText(run.durationMs());
         row.finished = run.finished();
         row.series = seriesOf(run);
         if (run.dueAsked > 0)
@@ -86,11 +52,14 @@ ProgressHistory buildHistory(const QList<RecordedRun>& runs, const QList<MissedI
                                   .arg((200 * run.dueRecalled + run.dueAsked) / (2 * run.dueAsked));
         history.runs.append(row);
     }
-    for (const MissedItem& item : missed)
+    for (const MissedItem& item : missed) {
+        const QString meaning = lesson.meaning(item.item);
         history.missedMost.append(QStringLiteral("%1: %2%3 %4")
-                                      .arg(describeItem(item.item), meaningBeforeCount(item.item),
+                                      .arg(lesson.name(item.item),
+                                           meaning.isEmpty() ? QString() : meaning + QStringLiteral(", "),
                                            QString::number(item.count),
                                            item.count == 1 ? QStringLiteral("time") : QStringLiteral("times")));
+    }
     return history;
 }
 

@@ -42,11 +42,12 @@ inline constexpr int forecastDays = 30;
 // How many of the items missed most the history lists.
 inline constexpr int historyMissedItems = 10;
 
-// A drill item in words: "tükör (my)", "eszik", "sentence 12 of the story:
-// együtt mennek moziba".
-QString describeItem(const RecordItem& item);
+class LessonCatalogue;
 
-ProgressHistory buildHistory(const QList<RecordedRun>& runs, const QList<MissedItem>& missed);
+// The history of `runs` and of the items `missed` most, named as `lesson`
+// names them.
+ProgressHistory buildHistory(const QList<RecordedRun>& runs, const QList<MissedItem>& missed,
+                             const LessonCatalogue& lesson);
 // The forecast of `dueByDay`, the items falling due on each day from `today`.
 QList<ForecastDay> buildForecast(const QList<int>& dueByDay, const QDate& today);
 

@@ -1,6 +1,6 @@
 #include "progress/progressmodule.h"
 
-#include "app/modulefile.h"
+#include "kit/modulefile.h"
 
 namespace brelo {
 

@@ -1,9 +1,5 @@
 #include "progress/recordkeeper.h"
 
-#include "rewrite/story.h"
-#include "wordform/nouns.h"
-#include "wordform/verbs.h"
-
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -30,12 +26,11 @@ bool isTargetChoice(int percent)
            != std::end(RecordKeeper::targetRecallChoices);
 }
 
-// An item a review run can play: one the drills have, a sentence in the
-// person of one of the two stories.
-bool reviewable(const RecordItem& item)
+// An item a review run can play: one the drills have (`offered`), a
+// sentence in the person of one of the two stories.
+bool reviewable(const RecordItem& item, const ItemRange& offered)
 {
-    return RecordKeeper::offeredItems(item.kind).contains(item)
-           && (item.kind != ItemKind::Sentence || item.person == 1 || item.person == 3);
+    return offered.contains(item) && (item.kind != ItemKind::Sentence || item.person == 1 || item.person == 3);
 }
 
 // The folder an XDG variable names, or the default below the home folder
@@ -79,10 +74,11 @@ RecordPlace RecordPlace::inFolder(const QString& folder)
     return {dir.filePath(QStringLiteral("settings.conf")), dir.filePath(QStringLiteral("record.sqlite"))};
 }
 
-RecordKeeper::RecordKeeper(RecordPlace place, RecordFactory factory, QObject* parent)
+RecordKeeper::RecordKeeper(RecordPlace place, RecordFactory factory, const LessonCatalogue& lesson, QObject* parent)
     : QObject(parent)
     , place_(std::move(place))
     , factory_(std::move(factory))
+    , lesson_(lesson)
     , clock_([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
     // Whatever changes the record changes what is due.
@@ -122,20 +118,6 @@ QString RecordKeeper::settingsText(const QString& file)
                           "written.\r\nMake sure that the file and its folder belong to you and can be written, or "
                           "choose \"Remember my progress\" again the next time you start the program.")
         .arg(file);
-}
-
-ItemRange RecordKeeper::offeredItems(ItemKind kind)
-{
-    switch (kind) {
-    case ItemKind::Noun:
-        return {wordform::nounCount, 1, 3};
-    case ItemKind::Verb:
-        return {wordform::verbCount, 0, 0};
-    case ItemKind::Sentence:
-        break;
-    }
-    // The third-person story is person 3, the first-person one person 1.
-    return {rewrite::sentenceCount, 1, 3};
 }
 
 bool RecordKeeper::remembering() const
@@ -181,7 +163,7 @@ const ReviewSchedule& RecordKeeper::schedule()
         schedule_.clear();
         schedule_.setTargetRecall(targetRecallPercent() / 100.0);
         for (const StoredMemory& stored : read([](LearningRecord& record) { return record.memories(); })) {
-            if (reviewable(stored.item))
+            if (reviewable(stored.item, offeredItems(stored.item.kind)))
                 schedule_.setMemory(stored.item, {{stored.stability, stored.difficulty}, stored.reviewedAt,
                                                   stored.run, stored.lapsed});
         }
@@ -436,14 +418,16 @@ auto RecordKeeper::read(Read&& read) -> decltype(read(std::declval<LearningRecor
 
 int RecordKeeper::dueCount(ItemKind kind)
 {
-    return read([kind](LearningRecord& record) { return record.dueCount(kind, offeredItems(kind)); });
+    const ItemRange offered = offeredItems(kind);
+    return read([kind, &offered](LearningRecord& record) { return record.dueCount(kind, offered); });
 }
 
 QList<RecordItem> RecordKeeper::dueItems(ItemKind kind)
 {
     if (!ensureOpen())
         return {};
-    return read([kind](LearningRecord& record) { return record.dueItems(kind, offeredItems(kind)); });
+    const ItemRange offered = offeredItems(kind);
+    return read([kind, &offered](LearningRecord& record) { return record.dueItems(kind, offered); });
 }
 
 QList<RecordedRun> RecordKeeper::runs()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "progress/learningrecord.h"
+#include "progress/lessoncatalogue.h"
 #include "progress/reviewschedule.h"
 
 #include <QHash>
@@ -52,7 +53,9 @@ public:
     // that stores it cannot be loaded (`why` then says what is wrong).
     using RecordFactory = std::function<std::unique_ptr<LearningRecord>(const QString& file, QString* why)>;
 
-    RecordKeeper(RecordPlace place, RecordFactory factory, QObject* parent = nullptr);
+    // `lesson`: the items the drills have, which alone are counted, offered
+    // and drawn.
+    RecordKeeper(RecordPlace place, RecordFactory factory, const LessonCatalogue& lesson, QObject* parent = nullptr);
     ~RecordKeeper() override;
 
     // Whether the program has a place to keep a record at all.
@@ -82,7 +85,7 @@ public:
     // The items the drills have that were missed most, most first.
     QList<MissedItem> missedMost(int limit);
     // The items of one kind that the drills have.
-    static ItemRange offeredItems(ItemKind kind);
+    ItemRange offeredItems(ItemKind kind) const { return lesson_.items(kind); }
 
     // The review schedule. An item is due for review when its predicted
     // recall has fallen below the target recall, or at once after a miss;
@@ -183,6 +186,7 @@ private:
 
     RecordPlace place_;
     RecordFactory factory_;
+    const LessonCatalogue& lesson_;
     std::unique_ptr<LearningRecord> record_;
     std::function<qint64()> clock_;
     mutable int remembering_ = -1; // -1 until the settings are read

@@ -1,15 +1,16 @@
 #include "rewrite/b09d4.h"
 
-#include "app/feedback.h"
-#include "app/fonts.h"
-#include "app/guard.h"
-#include "app/picturebox.h"
-#include "app/program.h"
-#include "app/twips.h"
+#include "drill/shared.h"
 #include "input/answerbox.h"
 #include "input/hungariankey.h"
 #include "input/meaning.h"
 #include "input/mistake.h"
+#include "kit/feedback.h"
+#include "kit/fonts.h"
+#include "kit/guard.h"
+#include "kit/picturebox.h"
+#include "kit/twips.h"
+#include "progress/recordkeeper.h"
 #include "resources/pictures.h"
 #include "rewrite/diagnosis.h"
 #include "rewrite/story.h"
@@ -33,9 +34,9 @@ const QColor teal = bgrColor(0x00808000);
 
 } // namespace
 
-B09d4::B09d4(Program& program)
+B09d4::B09d4(DrillHost& program, rewrite::RewriteState& state)
     : DrillWindow(program, QStringLiteral("b09d4"), 9225, 5880)
-    , state_(program.rewriteState())
+    , state_(state)
 {
     buildControls();
 }
@@ -311,19 +312,19 @@ void B09d4::nextClicked()
         sp(QStringLiteral("  "));
         if (rewrite::answerBeginsSentence(state_.itemIndex))
             upper();
-        const QString expected = answers().value(state_.itemIndex);
+        const QStringList accepted = rewrite::acceptedAnswers(answers().value(state_.itemIndex));
         const QString given = answerText(text1_->text());
         // Before a run has started there is no sentence on screen, so no
         // answer can be the right one.
         if (!running()) {
             rejectAnswer();
-        } else if (given != expected) {
+        } else if (!accepted.contains(given)) {
             record_.wrong(prompts().value(state_.itemIndex));
             recordAnswer(false);
             sentenceMissed_ = true;
             rejectAnswer();
             setMistakeStatus(rewrite::diagnoseSentence(state_.itemIndex, state_.plusMode != 0, given),
-                             mistakeKind(given, {expected}), sentenceStatus());
+                             mistakeKind(given, accepted), sentenceStatus());
         } else {
             record_.right(!sentenceMissed_);
             recordAnswer(true);
@@ -458,7 +459,7 @@ void B09d4::plusClicked()
 
 void B09d4::exitClicked()
 {
-    program().showAlap();
+    program().showChooser();
     close();
 }
 

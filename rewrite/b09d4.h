@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/drillwindow.h"
+#include "drill/drillwindow.h"
 #include "input/runrecord.h"
 #include "progress/learningrecord.h"
 
@@ -24,7 +24,8 @@ struct RewriteState;
 class B09d4 : public DrillWindow {
     Q_OBJECT
 public:
-    explicit B09d4(Program& program);
+    // `state`: what the window keeps while it is closed.
+    B09d4(DrillHost& program, rewrite::RewriteState& state);
 
     void load();
     // The preset of exercise 4: "&4" disabled and the heading set by the

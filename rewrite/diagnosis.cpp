@@ -5,6 +5,7 @@
 #include "wordform/diagnosis.h"
 #include "wordform/verbs.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace brelo::rewrite {
@@ -140,6 +141,7 @@ enum class Slip {
     PrefixMoved,           // Verbal prefix: the prefix of the infinitive put before akar
     PrefixAfterInfinitive, // Verbal prefix: the prefix put after the infinitive ("akar kelni fel")
     OrderSwapped,          // Word order
+    Reordered,             // Word order: the right words in another order (no near-miss)
 };
 
 Rule ruleOf(Slip slip)
@@ -157,6 +159,7 @@ Rule ruleOf(Slip slip)
     case Slip::PrefixAfterInfinitive:
         return Rule::VerbalPrefix;
     case Slip::OrderSwapped:
+    case Slip::Reordered:
         return Rule::WordOrder;
     }
     return Rule::Akar;
@@ -165,19 +168,27 @@ Rule ruleOf(Slip slip)
 struct SentenceSlip {
     Slip slip;
     QString answer;
+    QString from; // the accepted answer whose words it has: the stored one or one with a number written out
 };
 
+// The slips made from the stored answer, each also with its number written
+// out where the answer has one ("öt óráig akar bent marad").
 QList<SentenceSlip> sentenceSlips(int index, bool firstPerson)
 {
     const Sentence sentence = parse(index, firstPerson);
     if (sentence.akarAt < 0 || sentence.infinitiveAt < 0)
         return {};
-    const QString accepted = checkedAnswer(index, sentence.answer);
+    const QStringList froms = acceptedAnswers(sentence.answer);
+    QStringList accepted;
+    for (const QString& from : froms)
+        accepted.append(checkedAnswer(index, from));
     QList<SentenceSlip> slips;
     auto add = [&](Slip slip, const QStringList& words) {
-        const QString answer = checkedAnswer(index, words.join(QLatin1Char(' ')));
-        if (answer != accepted)
-            slips.append({slip, answer});
+        const QStringList forms = acceptedAnswers(checkedAnswer(index, words.join(QLatin1Char(' '))));
+        for (qsizetype k = 0; k < forms.size(); ++k) {
+            if (!accepted.contains(forms[k]))
+                slips.append({slip, forms[k], froms.value(k, sentence.answer)});
+        }
     };
     const int akarAt = sentence.akarAt;
     const int infinitiveAt = sentence.infinitiveAt;
@@ -260,6 +271,52 @@ QList<SentenceSlip> sentenceSlips(int index, bool firstPerson)
     return slips;
 }
 
+// The words of a checked answer, with a first letter that the check put in
+// made small again, so that the order of the words can be compared.
+QStringList wordsOf(int index, QString checked)
+{
+    if (answerBeginsSentence(index) && !checked.isEmpty())
+        checked[0] = checked.at(0).toLower();
+    return checked.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// The accepted answer whose words `checked` has, each as often, in another
+// order; empty when there is none.
+QString reorderedAnswer(int index, bool firstPerson, const QString& checked)
+{
+    QStringList given = wordsOf(index, checked);
+    std::sort(given.begin(), given.end());
+    for (const QString& answer : acceptedAnswers(storyAnswer(index, firstPerson))) {
+        QStringList words = wordsOf(index, checkedAnswer(index, answer));
+        if (words == wordsOf(index, checked))
+            continue;
+        std::sort(words.begin(), words.end());
+        if (words == given)
+            return answer;
+    }
+    return QString();
+}
+
+// The words of the accepted answer `from` that still have to be given: those
+// that do not stand in `checked`, not even inside a longer word of it. The
+// modal's dictionary form "akar", which the exercise shows beside the gap,
+// is not among them.
+QStringList stillToGive(int index, const QString& from, const QString& checked)
+{
+    const QStringList given = wordsOf(index, checked);
+    QStringList missing;
+    for (const QString& word : wordsOf(index, checkedAnswer(index, from))) {
+        if (word == QLatin1String("akar"))
+            continue;
+        bool found = false;
+        for (const QString& other : given)
+            found = found || other.contains(word, Qt::CaseInsensitive);
+        if (!found)
+            missing.append(word);
+    }
+    return missing;
+}
+
 QString sentenceExample(int index, bool firstPerson)
 {
     return quoted(storyPrompt(index, firstPerson)) + QStringLiteral(" \u2192 ")
@@ -267,38 +324,110 @@ QString sentenceExample(int index, bool firstPerson)
 }
 
 // " Compare: …." with the first sentence after `index` (wrapping round) that
-// fits and shows neither the answer of `index` nor any of `avoid`, also
-// inside a longer word; nothing when none does.
+// fits and shows neither the answer of `index` nor any of `avoid` (the words
+// still to be given), also inside a longer word; nothing when none does.
 QString compareWith(int index, bool firstPerson, const std::function<bool(const Sentence&)>& fits,
-                    const QStringList& avoid = {})
+                    const QStringList& avoid)
 {
     const QString answer = storyAnswer(index, firstPerson);
     for (int step = 1; step < sentenceCount; ++step) {
         const int other = (index + step) % sentenceCount;
         const QString example = sentenceExample(other, firstPerson);
         bool shows = containsWord(example, answer);
-        for (const QString& form : avoid)
-            shows = shows || example.contains(form, Qt::CaseInsensitive);
+        for (const QString& word : avoid)
+            shows = shows || example.contains(word, Qt::CaseInsensitive);
         if (fits(parse(other, firstPerson)) && !shows)
             return QStringLiteral(" Compare: %1.").arg(example);
     }
     return QString();
 }
 
-Diagnosis explain(int index, bool firstPerson, Slip slip)
+// A phrase of the story with a definite article that is no object, which a
+// learner may take for the definite object of "akarja".
+struct NotAnObject {
+    const char16_t* phrase;
+    const char* english;
+    const char* says;
+};
+
+constexpr NotAnObject notObjects[] = {
+    {u"az irodába", "to the office", "where to"},    {u"a büfébe", "to the snack bar", "where to"},
+    {u"az irodában", "in the office", "where"},      {u"a barátnőjének", "to her friend", "to whom"},
+    {u"a barátnőmnek", "to my friend", "to whom"},
+};
+
+// " "az irodába" ('to the office') is not an object, as it says where to."
+// for the first such phrase of the sentence's answer and closer, or nothing.
+QString notAnObject(int index, bool firstPerson)
+{
+    const QString sentence = storyAnswer(index, firstPerson) + u' ' + storyCloser(index, firstPerson);
+    for (const NotAnObject& phrase : notObjects) {
+        const QString text = QString::fromUtf16(phrase.phrase);
+        if (containsWord(sentence, text))
+            return QStringLiteral(" %1 ('%2') is not an object, as it says %3.")
+                .arg(quoted(text), QLatin1String(phrase.english), QLatin1String(phrase.says));
+    }
+    return QString();
+}
+
+// Where the words go in this exercise's sentence, in one sentence.
+QString orderOf(const Sentence& sentence)
+{
+    const QString akar = quoted(sentence.akar());
+    if (sentence.prefixAt >= 0)
+        return QStringLiteral("A prefix that leaves its verb stands right before %1, and the infinitive comes after "
+                              "it.")
+            .arg(akar);
+    if (sentence.akarAt == sentence.words.size() - 1)
+        return QStringLiteral("When the prompt is the verb alone, this exercise's sentence begins with the "
+                              "infinitive, and %1 follows it.")
+            .arg(akar);
+    return QStringLiteral("This exercise puts %1 where the verb of the prompt stands, and the infinitive at the end.")
+        .arg(akar);
+}
+
+// The indefinite forms of "akar" for I, you and he or she, but for `form`:
+// "akarsz", "akar" for the first person.
+QString otherIndefiniteForms(const QString& form)
+{
+    QStringList forms;
+    for (int person = 0; person < 3; ++person) {
+        const QString other = QLatin1String(akarForms[person].form);
+        if (other != form)
+            forms.append(quoted(other));
+    }
+    return forms.join(QStringLiteral(", "));
+}
+
+// `missing`: the words still to be given, which no example may show; nor
+// may one show the sentence's infinitive, which would all but give the
+// answer ("haza akar menni" for "le akar menni").
+Diagnosis explain(int index, bool firstPerson, const SentenceSlip& found, const QStringList& missing)
 {
     const Sentence sentence = parse(index, firstPerson);
+    const QStringList avoid = missing + QStringList{sentence.infinitive()};
+    const Slip slip = found.slip;
     const Rule rule = ruleOf(slip);
     const QString akar = quoted(sentence.akar());
     const QString akarVerb = quoted(QStringLiteral("akar"));
+    auto example = [&](const std::function<bool(const Sentence&)>& fits) {
+        return compareWith(index, firstPerson, fits, avoid);
+    };
     auto any = [](const Sentence&) { return true; };
     auto prefixInFront = [](const Sentence& other) { return other.prefixAt >= 0; };
+    // An example whose words stand in the same kind of order.
+    auto sameOrder = [&](const Sentence& other) {
+        if (sentence.prefixAt >= 0)
+            return other.prefixAt >= 0;
+        return other.prefixAt < 0 && other.akarAt < other.words.size() - 1;
+    };
     // The prefix that stands before akar, or the one joined to the
     // infinitive, and the hints that say where it goes.
     const QString prefixBefore = quoted(sentence.words.value(sentence.prefixAt));
     const QString prefixJoined = quoted(sentence.joinedPrefix);
     const QString inFront = QStringLiteral("the prefix %1 stands in front of %2 here").arg(prefixBefore, akar);
     const QString staysJoined = QStringLiteral("the prefix %1 stays on the infinitive here").arg(prefixJoined);
+    const bool akarLast = sentence.akarAt == sentence.words.size() - 1;
 
     switch (slip) {
     case Slip::AkarLeftOut:
@@ -306,55 +435,57 @@ Diagnosis explain(int index, bool firstPerson, Slip slip)
                 QStringLiteral("Each phrase of this exercise is rewritten with the modal verb %1 ('want') and the "
                                "infinitive of its verb.")
                         .arg(akarVerb)
-                    + compareWith(index, firstPerson, any)};
+                    + example(any)};
     case Slip::OtherAkarForm: {
         const QString person = QLatin1String(personOf(sentence.akar()));
-        QString example = compareWith(index, firstPerson,
-                                      [&](const Sentence& other) { return other.akar() != sentence.akar(); });
-        if (example.isEmpty())
-            example = compareWith(index, firstPerson, any);
+        QString shown = example([&](const Sentence& other) { return other.akar() != sentence.akar(); });
+        if (shown.isEmpty())
+            shown = example(any);
         return {rule, QStringLiteral("make %1 agree with %2").arg(akarVerb, quoted(sentence.verb)),
-                QStringLiteral("%1 takes the person of the verb it stands for: %2 is the form for '%3', so %1 "
-                               "needs its '%3' form too.")
+                QStringLiteral("%1 takes the person of the verb it replaces: %2 is the form for '%3', so %1 needs "
+                               "its '%3' form too.")
                         .arg(akarVerb, quoted(sentence.verb), person)
-                    + example};
+                    + shown};
     }
     case Slip::DefiniteAkar: {
         const QString definite = quoted(definiteOf(sentence.akar()));
         return {rule, QStringLiteral("%1 is the form for a definite object").arg(definite),
                 QStringLiteral("%1 is a form of %2 for a definite object ('the letter', 'it'): %3, %4, %5 and so on. "
                                "With no object, or an indefinite one ('a letter', 'three letters'), %2 takes its "
-                               "other forms: %6, %7, %8 and so on. This sentence has no definite object.")
+                               "other forms: %6 and so on. This sentence has no definite object.")
                         .arg(definite, akarVerb, quoted(QStringLiteral("akarom")), quoted(QStringLiteral("akarod")),
-                             quoted(QStringLiteral("akarja")), quoted(QStringLiteral("akarok")),
-                             quoted(QStringLiteral("akarsz")), akarVerb)
-                    + compareWith(index, firstPerson, any)};
+                             quoted(QStringLiteral("akarja")), otherIndefiniteForms(sentence.akar()))
+                    + notAnObject(index, firstPerson) + example(any)};
     }
-    case Slip::FiniteVerb:
+    case Slip::FiniteVerb: {
+        // A verb without a prefix, best in the order of most sentences.
+        auto plainVerb = [](const Sentence& other) {
+            return !other.verb.isEmpty() && other.prefixAt < 0 && other.joinedPrefix.isEmpty();
+        };
+        QString shown = example([&](const Sentence& other) {
+            return plainVerb(other) && other.akarAt < other.words.size() - 1;
+        });
+        if (shown.isEmpty())
+            shown = example(plainVerb);
         return {rule, QStringLiteral("the other verb takes its -ni form"),
                 QStringLiteral("With %1 the other verb stands in the infinitive, the form in -ni, and only %1 shows "
                                "the person.")
                         .arg(akarVerb)
-                    + compareWith(index, firstPerson, [](const Sentence& other) {
-                          return !other.verb.isEmpty() && other.prefixAt < 0 && other.joinedPrefix.isEmpty();
-                      })};
+                    + shown};
+    }
     case Slip::RegularInfinitive: {
-        // Another irregular infinitive, best one of the same pattern, that
-        // never holds this sentence's infinitive (enni in menni).
+        // Another irregular infinitive, best one of the same pattern.
         const QString verb = quoted(wordform::verb(sentence.verbIndex));
         const QString pattern = irregularPatternOf(sentence);
-        const QStringList avoid{sentence.infinitive()};
-        QString example = compareWith(
-            index, firstPerson, [&](const Sentence& other) { return irregularPatternOf(other) == pattern; }, avoid);
-        if (example.isEmpty())
-            example = compareWith(
-                index, firstPerson, [](const Sentence& other) { return !irregularPatternOf(other).isEmpty(); },
-                avoid);
+        QString shown = example([&](const Sentence& other) { return irregularPatternOf(other) == pattern; });
+        if (shown.isEmpty())
+            shown = example([](const Sentence& other) { return !irregularPatternOf(other).isEmpty(); });
         return {rule, QStringLiteral("%1 has an irregular infinitive").arg(verb),
                 QStringLiteral("After %1 the other verb stands in its own infinitive, and an irregular verb keeps its "
-                               "irregular infinitive there: %2 does not simply add -ni to its stem.")
-                        .arg(akarVerb, verb)
-                    + example};
+                               "irregular infinitive there: %2 does not simply add %3 to its stem.")
+                        .arg(akarVerb, verb,
+                             wordform::regularEnding(wordsOf(index, found.answer).value(sentence.infinitiveAt)))
+                    + shown};
     }
     case Slip::PrefixJoined:
         return {rule, inFront,
@@ -362,14 +493,14 @@ Diagnosis explain(int index, bool firstPerson, Slip slip)
                                "stands in front of %2. Joining it to the infinitive is good Hungarian too, but it "
                                "stresses the word before %2; this exercise asks for the prefix in front.")
                         .arg(prefixBefore, akar)
-                    + compareWith(index, firstPerson, prefixInFront)};
+                    + example(prefixInFront)};
     case Slip::PrefixMoved:
         return {rule, staysJoined,
                 QStringLiteral("Here %1 stands stressed right before %2, so the prefix %3 stays joined to the "
                                "infinitive. Putting %3 in front of %2 is good Hungarian too, but then %1 loses that "
                                "stress; this exercise keeps the prefix on the infinitive.")
                         .arg(quoted(sentence.words.value(sentence.akarAt - 1)), akar, prefixJoined)
-                    + compareWith(index, firstPerson, prefixInFront)};
+                    + example(prefixInFront)};
     case Slip::PrefixAfterInfinitive:
         if (sentence.prefixAt >= 0)
             return {rule, inFront,
@@ -377,34 +508,32 @@ Diagnosis explain(int index, bool firstPerson, Slip slip)
                                    "not after the infinitive. When no word before the verb is stressed, as here, it "
                                    "stands in front of %1.")
                             .arg(akar, prefixBefore)
-                        + compareWith(index, firstPerson, prefixInFront)};
+                        + example(prefixInFront)};
         return {rule, staysJoined,
                 QStringLiteral("In the prompt %1 follows %2 because %3 stands stressed right before the verb. With "
                                "%4 a prefix does not follow the infinitive: here %3 stands stressed right before %4, "
                                "and %1 stays joined to the infinitive.")
                         .arg(prefixJoined, quoted(sentence.verb), quoted(sentence.words.value(sentence.akarAt - 1)),
                              akar)
-                    + compareWith(index, firstPerson, prefixInFront)};
+                    + example(prefixInFront)};
     case Slip::OrderSwapped:
         if (sentence.prefixAt >= 0)
             return {rule, QStringLiteral("%1 follows the prefix %2 here").arg(akar, prefixBefore),
-                    QStringLiteral("A prefix that leaves its verb stands right before %1, and the infinitive comes "
-                                   "after it.")
-                            .arg(akar)
-                        + compareWith(index, firstPerson, prefixInFront)};
-        if (sentence.akarAt == sentence.words.size() - 1)
+                    orderOf(sentence) + example(sameOrder)};
+        if (akarLast)
             return {rule, QStringLiteral("the infinitive comes first here"),
-                    QStringLiteral("When the prompt is the verb alone, this exercise's sentence begins with the "
-                                   "infinitive, and %1 follows it. Putting %1 first is good Hungarian too, with a "
-                                   "different stress, but this exercise asks for the infinitive first.")
-                        .arg(akar)};
+                    orderOf(sentence)
+                        + QStringLiteral(" Putting %1 first is good Hungarian too, with a different stress, but this "
+                                         "exercise asks for the infinitive first.")
+                              .arg(akar)};
         return {rule, QStringLiteral("%1 takes the place of %2").arg(akar, quoted(sentence.verb)),
-                QStringLiteral("This exercise puts %1 where the verb of the prompt stands, and the infinitive after "
-                               "it. Other orders can be good Hungarian too, but they stress a different word.")
-                        .arg(akar)
-                    + compareWith(index, firstPerson, [](const Sentence& other) {
-                          return other.prefixAt < 0 && other.akarAt < other.words.size() - 1;
-                      })};
+                orderOf(sentence)
+                    + QStringLiteral(" Other orders can be good Hungarian too, but they stress a different word.")
+                    + example(sameOrder)};
+    case Slip::Reordered:
+        return {rule, QStringLiteral("the words are right; the order is not this exercise's"),
+                QStringLiteral("All the words are right, but they stand in another order than this exercise asks for. ")
+                    + orderOf(sentence) + (akarLast ? QString() : example(sameOrder))};
     }
     return {rule, QString(), QString()};
 }
@@ -434,12 +563,19 @@ std::optional<Diagnosis> diagnoseSentence(int index, bool firstPerson, const QSt
     QList<NearMiss> nearMisses;
     for (const SentenceSlip& slip : slips)
         nearMisses.append({ruleOf(slip.slip), slip.answer});
-    if (!onlyRuleOf(nearMisses, checked))
-        return std::nullopt;
+    if (onlyRuleOf(nearMisses, checked)) {
+        for (const SentenceSlip& slip : slips) {
+            if (slip.answer == checked)
+                return explain(index, firstPerson, slip, stillToGive(index, slip.from, checked));
+        }
+    }
+    // The right words in another order, where no near-miss explains it.
     for (const SentenceSlip& slip : slips) {
         if (slip.answer == checked)
-            return explain(index, firstPerson, slip.slip);
+            return std::nullopt;
     }
+    if (const QString from = reorderedAnswer(index, firstPerson, checked); !from.isEmpty())
+        return explain(index, firstPerson, {Slip::Reordered, checked, from}, {});
     return std::nullopt;
 }
 

@@ -8,7 +8,9 @@
 //
 //   akar                   A without F, or with another present form of akar,
 //                          or with the definite form of F's person ("akarja",
-//                          "akarom"): no sentence has a definite object
+//                          "akarom"): no sentence has a definite object,
+//                          and a phrase with "az" or "a" that the learner may
+//                          take for one ("az irodába") is named as none
 //   Infinitive after akar  the infinitive replaced by the verb of the prompt
 //                          ("három levelet akar ír"; "le akar megy" where the
 //                          prefix already stands before F; "korán akar felkel"
@@ -22,9 +24,15 @@
 //                          or either put after the infinitive ("akar menni
 //                          le", "korán akar kelni fel")
 //   Word order             F swapped with the word after it, or with the word
-//                          before it where F ends the answer
+//                          before it where F ends the answer; and, where no
+//                          near-miss is the answer, A's words in another order
 //
-// Every text shows its Hungarian words and phrases as quoted() makes them.
+// Each near-miss also stands with its number written out ("öt óráig" for
+// "5 óráig"), as the check accepts the answer so. No example ("Compare: …")
+// shows a word of A that the answer still lacks (not even inside a longer
+// word), nor A's infinitive; "akar" itself, which the exercise shows beside
+// the gap, may stand in one. Every text shows its Hungarian words and
+// phrases as quoted() makes them.
 namespace brelo::rewrite {
 
 // The answer of sentence `index` as the drill checks it: runs of blanks

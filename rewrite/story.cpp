@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <array>
+#include <utility>
 
 namespace brelo::rewrite {
 
@@ -105,6 +106,12 @@ constexpr Column plusAnswers = {
     u"Együtt akarunk moziba menni",
 };
 
+// The numbers of the story's answers, written out as the learner may write
+// them.
+constexpr std::pair<QStringView, QStringView> numberWords[] = {
+    {u"5", u"öt"},
+};
+
 // Makes the list exactly 12 entries long and writes every entry, index 0
 // first, from the column.
 void fill(QStringList& list, const Column& column)
@@ -144,11 +151,37 @@ QString storyAnswer(int index, bool firstPerson)
     return (firstPerson ? plusAnswers : answers)[index].toString();
 }
 
+QString storyCloser(int index, bool firstPerson)
+{
+    if (index < 0 || index >= sentenceCount)
+        return QString();
+    // "to her friend" becomes "to my friend".
+    return firstPerson && index == 10 ? QStringLiteral("a barátnőmnek.") : closers[index].toString();
+}
+
+QStringList acceptedAnswers(const QString& answer)
+{
+    QStringList accepted{answer};
+    QStringList words = answer.split(QLatin1Char(' '));
+    bool written = false;
+    for (QString& word : words) {
+        for (const auto& [digits, inWords] : numberWords) {
+            if (word == digits) {
+                word = inWords.toString();
+                written = true;
+            }
+        }
+    }
+    if (written)
+        accepted.append(words.join(QLatin1Char(' ')));
+    return accepted;
+}
+
 void applyFirstPersonReplacements(RewriteState& state)
 {
-    // "Ma reggel Edit" loses the name, and "to her friend" becomes "to my friend".
+    // "Ma reggel Edit" loses the name.
     put(state.openerList, 0, QStringLiteral("Ma reggel"));
-    put(state.closerList, 10, QStringLiteral("a barátnőmnek."));
+    put(state.closerList, 10, storyCloser(10, true));
 }
 
 bool answerBeginsSentence(int index)

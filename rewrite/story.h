@@ -44,6 +44,16 @@ void kulcs2lista(RewriteState& state);    // plusAnswerList, first person
 QString storyPrompt(int index, bool firstPerson);
 QString storyAnswer(int index, bool firstPerson);
 
+// The closer of sentence 0..11 as the drill shows it in that person
+// ("a barátnőmnek." for sentence 10 in the first person); empty outside.
+QString storyCloser(int index, bool firstPerson);
+
+// The answers the check accepts where `answer` is stored: the answer itself
+// and, where it holds a number in digits, the same with the number written
+// out as a word ("öt óráig akar bent maradni" beside "5 óráig akar bent
+// maradni"). The story shows the stored answer.
+QStringList acceptedAnswers(const QString& answer);
+
 // The two changes that turn the third-person openers and closers into the
 // first-person ones: openerList(0) becomes "Ma reggel" and closerList(10)
 // becomes "a barátnőmnek.". They last until the next fillOpenerList and

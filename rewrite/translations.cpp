@@ -15,19 +15,19 @@ struct Translation {
 
 // The answers translate whole; the words before and after the gap
 // ("Ma reggel Edit", "a büfébe.") are not part of them. The third person of
-// Hungarian does not tell he from she, nor does the translation.
+// the story is Edit, so "she"; the last sentence is Edit and her friend.
 constexpr std::array<Translation, sentenceCount> translations = {{
-    {"He or she wants to get up early.", "I want to get up early."},
-    {"He or she wants to arrive at the office on time.", "I want to arrive at the office on time."},
-    {"He or she wants to write three letters.", "I want to write three letters."},
-    {"He or she wants to go down.", "I want to go down."},
-    {"He or she doesn't want to have lunch.", "I don't want to have lunch."},
-    {"He or she wants to eat a sandwich.", "I want to eat a sandwich."},
-    {"He or she wants to drink a cola.", "I want to drink a cola."},
-    {"He or she wants to stay in until 5 o'clock.", "I want to stay in until 5 o'clock."},
-    {"He or she wants to go home.", "I want to go home."},
-    {"He or she doesn't want to stay at home.", "I don't want to stay at home."},
-    {"He or she wants to make a phone call.", "I want to make a phone call."},
+    {"She wants to get up early.", "I want to get up early."},
+    {"She wants to arrive at the office on time.", "I want to arrive at the office on time."},
+    {"She wants to write three letters.", "I want to write three letters."},
+    {"She wants to go down.", "I want to go down."},
+    {"She doesn't want to have lunch.", "I don't want to have lunch."},
+    {"She wants to eat a sandwich.", "I want to eat a sandwich."},
+    {"She wants to drink a cola.", "I want to drink a cola."},
+    {"She wants to stay on at work until 5 o'clock.", "I want to stay on at work until 5 o'clock."},
+    {"She wants to go home.", "I want to go home."},
+    {"She doesn't want to stay at home.", "I don't want to stay at home."},
+    {"She wants to make a phone call.", "I want to make a phone call."},
     {"They want to go to the cinema together.", "We want to go to the cinema together."},
 }};
 

@@ -26,9 +26,9 @@ bool setUpVoice()
     return true;
 }
 
-// The flags of every synthesis: the text is UTF-8, names of phonemes
-// between [[ and ]] are said as those phonemes, and a text that begins with
-// "<speak" is SSML.
+// The flags of every synthesis: the text is UTF-8, a word's phoneme codes
+// between [[ and ]] are said as those phonemes (speech/spokentext.h hands a
+// few words over so), and a text that begins with "<speak" is SSML.
 unsigned synthesisFlags(const QByteArray& utf8)
 {
     unsigned flags = espeakCHARS_UTF8 | espeakPHONEMES;
@@ -175,6 +175,8 @@ QString EspeakVoice::phonemes(const QString& text)
     if (status_ != Status::Ready)
         return {};
     const std::lock_guard<std::mutex> lock(mutex_);
+    // eSpeak reads [[ ]] here as its last synthesis was told to read them.
+    espeak_ng_Synthesize("", 1, 0, POS_CHARACTER, 0, synthesisFlags({}), nullptr, nullptr);
     const QByteArray utf8 = text.toUtf8();
     const void* position = utf8.constData();
     // IPA, affricates tied with U+0361 (bits 8 to 23 hold the tie).

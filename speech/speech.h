@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/feedback.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,7 +11,7 @@
 // (speech/modulespeech.h), tests may put a recording one in its place.
 namespace brelo {
 
-class Speech : public QObject {
+class Speech : public QObject, public ToneSource {
     Q_OBJECT
 public:
     // Why nothing can be heard; each has a sentence of its own.
@@ -31,14 +33,14 @@ public:
     virtual void say(const QString& lessonText, bool slow) = 0;
     // A short tone through the same sound output (the wrong-answer beep where
     // the toolkit has none). Returns at once.
-    virtual void tone() = 0;
+    void tone() override = 0;
     // Gets speech ready ahead of its first use, without a sound.
     virtual void prepare() = 0;
 
     virtual Trouble trouble() const = 0;
     bool canSpeak() const { return trouble() == Trouble::None; }
     // A tone needs the sound output only, not the voice.
-    bool canSound() const
+    bool canSound() const override
     {
         const Trouble now = trouble();
         return now == Trouble::None || now == Trouble::NoVoice || now == Trouble::DamagedVoice;

@@ -1,6 +1,6 @@
 #include "speech/speechmodule.h"
 
-#include "app/modulefile.h"
+#include "kit/modulefile.h"
 
 namespace brelo {
 

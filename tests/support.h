@@ -3,11 +3,11 @@
 // message box, and a fixture that runs the program with it.
 
 #include "app/alap.h"
-#include "app/feedback.h"
 #include "app/hatter.h"
 #include "app/program.h"
-#include "app/randomsource.h"
 #include "app/sobre.h"
+#include "kit/feedback.h"
+#include "kit/randomsource.h"
 #include "rewrite/b09d4.h"
 #include "wordform/b09d1.h"
 #include "wordform/wordformstate.h"

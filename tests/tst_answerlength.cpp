@@ -4,8 +4,8 @@
 
 #include "support.h"
 
-#include "app/elidinglabel.h"
 #include "input/answerbox.h"
+#include "kit/elidinglabel.h"
 #include "rewrite/story.h"
 #include "wordform/nouns.h"
 #include "wordform/verbs.h"

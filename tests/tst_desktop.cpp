@@ -2,8 +2,8 @@
 // display server: the platform it asks for in each kind of session, and
 // where centring puts a window on a monitor that does not start at 0, 0.
 
-#include "app/desktop.h"
-#include "app/placement.h"
+#include "kit/desktop.h"
+#include "kit/placement.h"
 
 #include <QTest>
 

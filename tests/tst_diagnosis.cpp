@@ -1,13 +1,17 @@
 // Which rule of the lesson a wrong answer broke: for every noun item, verb
 // and story sentence the near-misses of each rule are built here from the
 // tables, each must name its rule (or none where several rules make it), and
-// no text may give an accepted form away or leave a Hungarian word unquoted;
-// every Hungarian word of every text passes the Hungarian spelling
-// dictionary; then learner mistakes picked by hand with their explanations,
-// the answers that name no rule, and the word test the give-away check rests
-// on.
+// no text may give an accepted form away or leave a Hungarian word unquoted
+// (nor may a story example show a word still to be given, nor a noun example
+// be a word learnt with its endings); every Hungarian word of every text
+// passes the Hungarian spelling dictionary; then learner mistakes picked by
+// hand with their explanations, the answers that name no rule, a list of
+// mistakes English-speaking learners make with the rule each breaks and
+// right answers as they type them, and the word test the give-away check
+// rests on.
 
 #include "input/diagnosis.h"
+#include "input/hungariankey.h"
 #include "rewrite/diagnosis.h"
 #include "rewrite/story.h"
 #include "wordform/diagnosis.h"
@@ -127,6 +131,27 @@ bool irregular(int index)
     return !regularInfinitive(index) && !vowelPutBack(index);
 }
 
+// An irregular infinitive made regular as the verb table's rules make it:
+// "eszni" for "enni", "megyni" for "menni", and with the linking vowel that
+// the stem's vowels pick, as in "tetszeni": "eszeni", "megyeni".
+QStringList madeRegular(int index)
+{
+    const QString base = baseOf(index);
+    const bool back = base.contains(QRegularExpression(u"[aáoóuú]"_s));
+    return {base + u"ni"_s, base + (back ? u"ani"_s : u"eni"_s)};
+}
+
+// The same for the infinitive of a verb of the table; nothing for a regular
+// one.
+QStringList madeRegular(const QString& infinitive)
+{
+    for (int index = 0; index < wordform::verbCount; ++index) {
+        if (wordform::infinitive(index) == infinitive)
+            return irregular(index) ? madeRegular(index) : QStringList();
+    }
+    return {};
+}
+
 NearMissTable verbTable(int index)
 {
     using namespace wordform;
@@ -140,8 +165,11 @@ NearMissTable verbTable(int index)
     if (regularInfinitive(index)) {
         for (const QString& ending : infinitiveEndings)
             put(table, Rule::InfinitiveEnding, base + ending, accepted);
+    } else if (vowelPutBack(index)) {
+        put(table, Rule::StemChange, base + u"ni"_s, accepted);
     } else {
-        put(table, vowelPutBack(index) ? Rule::StemChange : Rule::IrregularVerb, base + u"ni"_s, accepted);
+        for (const QString& regular : madeRegular(index))
+            put(table, Rule::IrregularVerb, regular, accepted);
     }
     return table;
 }
@@ -151,15 +179,26 @@ const QStringList akarForms{u"akarok"_s, u"akarsz"_s, u"akar"_s, u"akarunk"_s, u
 const QStringList definiteAkarForms{u"akarom"_s,  u"akarod"_s,    u"akarja"_s,
                                     u"akarjuk"_s, u"akarjátok"_s, u"akarják"_s};
 
-// An irregular infinitive made regular as the verb table's rules make it:
-// "eszni" for "enni", "megyni" for "menni"; nothing for a regular one.
-QString madeRegular(const QString& infinitive)
+// A story answer with its number written out, as the check also accepts
+// it: "öt óráig" for "5 óráig".
+QString numberWritten(const QString& answer)
 {
-    for (int index = 0; index < wordform::verbCount; ++index) {
-        if (wordform::infinitive(index) == infinitive)
-            return irregular(index) ? baseOf(index) + u"ni"_s : QString();
+    QStringList words = answer.split(u' ');
+    for (QString& word : words) {
+        if (word == u"5"_s)
+            word = u"öt"_s;
     }
-    return QString();
+    return words.join(u' ');
+}
+
+// The answers the check accepts for a sentence.
+QStringList storyAccepted(int index, bool firstPerson)
+{
+    const QString answer = rewrite::storyAnswer(index, firstPerson);
+    QStringList accepted{answer};
+    if (numberWritten(answer) != answer)
+        accepted.append(numberWritten(answer));
+    return accepted;
 }
 
 NearMissTable sentenceTable(int index, bool firstPerson)
@@ -184,13 +223,15 @@ NearMissTable sentenceTable(int index, bool firstPerson)
         if (!words.contains(word, Qt::CaseInsensitive))
             lacking.append(word);
     }
-    const QStringList accepted{answer};
+    const QStringList accepted = storyAccepted(index, firstPerson);
     NearMissTable table;
+    // Each also with its number written out.
     auto add = [&](Rule rule, const QStringList& changed) {
         QString text = changed.join(u' ');
         if (answerBeginsSentence(index))
             text = upperFirst(text).text;
         put(table, rule, text, accepted);
+        put(table, rule, numberWritten(text), accepted);
     };
 
     QStringList changed = words;
@@ -207,7 +248,7 @@ NearMissTable sentenceTable(int index, bool firstPerson)
 
     const QString before = akarAt > 0 ? words[akarAt - 1] : QString();
     const QString infinitive = words[infinitiveAt];
-    if (const QString regular = madeRegular(infinitive); !regular.isEmpty()) {
+    for (const QString& regular : madeRegular(infinitive)) {
         changed = words;
         changed[infinitiveAt] = regular;
         add(Rule::InfinitiveAfterAkar, changed);
@@ -392,7 +433,7 @@ QString mismatch(const NearMissTable& table, const QList<NearMiss>& made, const 
             return what + u" has no hint or explanation: "_s + texts;
         if (const QString bare = unquotedHungarian(found->hint + u' ' + found->explanation); !bare.isEmpty())
             return what + u" leaves \""_s + bare + u"\" unquoted: "_s + texts;
-        if (!exampleIsRight(found->explanation))
+        if (!exampleIsRight(it.key(), found->explanation))
             return what + u" shows a wrong example: "_s + found->explanation;
     }
     for (const QString& form : accepted) {
@@ -480,6 +521,8 @@ private Q_SLOTS:
     void learnerMistakes();
     void noRuleNamed_data();
     void noRuleNamed();
+    void mistakesOfEnglishSpeakers_data();
+    void mistakesOfEnglishSpeakers();
     void wholeWords_data();
     void wholeWords();
 };
@@ -495,9 +538,32 @@ void TestDiagnosis::everyNounItem_data()
     }
 }
 
+// Whether the vowels of a noun (of the last part of a compound) do not tell
+// the vowels of its endings: the last of its back and rounded vowels, or a
+// front vowel where it has none, against the endings it takes. híd (back
+// endings) and pulóver (front endings) are such nouns, and fotel, whose
+// endings go either way.
+bool harmonyException(int index)
+{
+    const QStringList parts = wordform::compoundParts(index);
+    const QString word = parts.size() == 2 ? parts.last() : wordform::noun(index);
+    bool backPredicted = false;
+    for (QChar c : word) {
+        if (u"aáoóuúöőüű"_s.contains(c))
+            backPredicted = u"aáoóuú"_s.contains(c);
+    }
+    const QStringList forms = wordform::acceptedForms(index, 3);
+    for (const QString& form : forms) {
+        if (form.endsWith(u'a') != backPredicted)
+            return true;
+    }
+    return false;
+}
+
 // Every near-miss names its rule, or none where two rules make it; accepted
 // forms are no mistakes; no text shows an accepted form; every example is a
-// right form of another noun for the same person.
+// right form of another noun for the same person, and one whose vowels tell
+// its endings, unless it shows a stem change.
 void TestDiagnosis::everyNounItem()
 {
     QFETCH(int, index);
@@ -512,7 +578,17 @@ void TestDiagnosis::everyNounItem()
     const QString error = mismatch(
         nounTable(index, person), wordform::nounNearMisses(index, person), wordform::acceptedForms(index, person),
         [&](const QString& answer) { return wordform::diagnoseNoun(index, person, answer); },
-        [&](const QString& explanation) { return examplesOfOthers(explanation, wordform::noun(index), rightForm); });
+        [&](const QString& answer, const QString& explanation) {
+            if (wordform::diagnoseNoun(index, person, answer)->rule != Rule::StemChange) {
+                for (const auto& [other, form] : examplesIn(explanation)) {
+                    for (int j = 0; j < wordform::nounCount; ++j) {
+                        if (wordform::noun(j) == other && harmonyException(j))
+                            return false;
+                    }
+                }
+            }
+            return examplesOfOthers(explanation, wordform::noun(index), rightForm);
+        });
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
@@ -526,7 +602,8 @@ void TestDiagnosis::everyVerb_data()
 // As for the nouns. Verbs said to share the item's pattern do: eszik,
 // iszik, vesz, visz (enni, inni, venni, vinni). dohányzik, the only verb
 // whose stem puts a vowel back, shows no example: another verb would lead to
-// a wrong form.
+// a wrong form; nor does fekszik, where its irregular infinitive is only
+// mentioned.
 void TestDiagnosis::everyVerb()
 {
     QFETCH(int, index);
@@ -544,9 +621,11 @@ void TestDiagnosis::everyVerb()
     auto dropsSz = [](int j) {
         return baseOf(j).endsWith(u"sz"_s) && wordform::infinitive(j) == baseOf(j).chopped(2) + u"nni"_s;
     };
-    auto exampleIsRight = [&](const QString& explanation) {
+    auto exampleIsRight = [&](const QString&, const QString& explanation) {
         const QList<QPair<QString, QString>> examples = examplesIn(explanation);
-        if (vowelPutBack(index))
+        // fekszik: a verb of another pattern would lead to a wrong form
+        // (eszik → enni to fekszik → *fenni).
+        if (vowelPutBack(index) || explanation.contains(u"of a pattern of its own"_s))
             return examples.isEmpty();
         if (explanation.contains(u"the same pattern"_s)) {
             if (!dropsSz(index))
@@ -575,17 +654,65 @@ void TestDiagnosis::everySentence_data()
     }
 }
 
+// The words of a story answer, its first letter small where the check puts
+// in the capital.
+QStringList storyWords(int index, QString text)
+{
+    if (rewrite::answerBeginsSentence(index) && !text.isEmpty())
+        text[0] = text.at(0).toLower();
+    return text.split(u' ', Qt::SkipEmptyParts);
+}
+
+// The words of the sentence's answer that `answer` has not given, not even
+// inside a longer word ("le" and "menni" stand in "lemenni"), other than
+// "akar", which the exercise shows beside the gap; and the answer's
+// infinitive, which an example would all but give away with its verb.
+QStringList stillToGive(int index, bool firstPerson, const QString& answer)
+{
+    const QStringList given = storyWords(index, answer);
+    auto lacking = [&](const QString& accepted) {
+        QStringList words;
+        for (const QString& word : storyWords(index, accepted)) {
+            bool found = word == u"akar"_s;
+            for (const QString& other : given)
+                found = found || other.contains(word, Qt::CaseInsensitive);
+            if (!found || word.endsWith(u"ni"_s))
+                words.append(word);
+        }
+        return words;
+    };
+    // What it lacks whichever accepted answer it is compared with.
+    const QStringList accepted = storyAccepted(index, firstPerson);
+    QStringList missing = lacking(accepted.first());
+    for (const QString& other : accepted.mid(1)) {
+        const QStringList alsoLacking = lacking(other);
+        missing.removeIf([&](const QString& word) { return !alsoLacking.contains(word); });
+    }
+    return missing;
+}
+
 // As for the nouns; an example, where there is one, is the prompt and answer
-// of another sentence of the same person.
+// of another sentence of the same person, and shows none of the words still
+// to be given.
 void TestDiagnosis::everySentence()
 {
     QFETCH(int, index);
     QFETCH(bool, firstPerson);
-    auto otherSentence = [&](const QString& explanation) {
+    auto otherSentence = [&](const QString& answer, const QString& explanation) {
+        // No Hungarian of the text is a word still to be given ("akarok" in
+        // a list of the forms of akar), and no example holds one, not even
+        // inside a longer word.
+        const QStringList missing = stillToGive(index, firstPerson, answer);
+        if (containsAnyWord(quotedIn(explanation).join(u" / "_s), missing))
+            return false;
         const qsizetype at = explanation.indexOf(u"Compare: "_s);
         if (at < 0)
             return true;
         const QString example = explanation.mid(at + 9).chopped(1);
+        for (const QString& word : missing) {
+            if (example.contains(word, Qt::CaseInsensitive))
+                return false;
+        }
         for (int other = 0; other < rewrite::sentenceCount; ++other) {
             if (example
                 == u"\"%1\" \u2192 \"%2\""_s.arg(rewrite::storyPrompt(other, firstPerson),
@@ -596,7 +723,7 @@ void TestDiagnosis::everySentence()
     };
     const QString error = mismatch(
         sentenceTable(index, firstPerson), rewrite::sentenceNearMisses(index, firstPerson),
-        {rewrite::storyAnswer(index, firstPerson)},
+        storyAccepted(index, firstPerson),
         [&](const QString& typed) { return rewrite::diagnoseSentence(index, firstPerson, typed); }, otherSentence);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
@@ -660,7 +787,7 @@ void TestDiagnosis::learnerMistakes_data()
     QTest::newRow("hidem: híd has back endings without a back vowel")
         << Item::Noun << 29 << 1 << u"hidem"_s << u"Vowel harmony: \"híd\" takes back-vowel endings"_s
         << u"\"híd\" has no back vowel, but it is one of the few such words that take back-vowel endings: -om or "
-           "-am. The endings -em or -öm go with front-vowel words. Compare: \"ház\" → \"házam\"."_s;
+           "-am. It does not take -em or -öm. Compare: \"ház\" → \"házam\"."_s;
     QTest::newRow("fürdőkádje: the last part of a compound decides")
         << Item::Noun << 90 << 3 << u"fürdőkádje"_s << u"Vowel harmony: \"fürdőkád\" takes back-vowel endings"_s
         << u"\"fürdőkád\" is a compound of \"fürdő\" and \"kád\", and in a compound the last part decides the "
@@ -679,13 +806,25 @@ void TestDiagnosis::learnerMistakes_data()
     QTest::newRow("pulóverom: a word learnt with front endings")
         << Item::Noun << 101 << 1 << u"pulóverom"_s << u"Vowel harmony: \"pulóver\" takes front-vowel endings"_s
         << u"\"pulóver\" has a back vowel, but it is one of the few words, most of them loanwords, that take "
-           "front-vowel endings all the same: -em or -öm. The endings -om or -am go with back-vowel words. Compare: "
+           "front-vowel endings all the same: -em or -öm. It does not take -om or -am. Compare: "
            "\"szőnyeg\" → \"szőnyegem\"."_s;
     QTest::newRow("kávéje: é beside a back vowel")
         << Item::Noun << 120 << 3 << u"kávéje"_s << u"Vowel harmony: \"kávé\" takes back-vowel endings"_s
-        << u"\"kávé\" has a back vowel, and \"e\", \"é\", \"i\" and \"í\" beside a back vowel almost never change "
-           "that, so it takes a back-vowel ending: -a or -ja. The endings -e or -je go with front-vowel words. "
-           "Compare: \"mosdó\" → \"mosdója\"."_s;
+        << u"\"kávé\" has a back vowel, and \"é\" beside a back vowel almost never changes that, so it takes a "
+           "back-vowel ending: -a or -ja. The endings -e or -je go with front-vowel words. Compare: \"mosdó\" → "
+           "\"mosdója\"."_s;
+    // An "e" after the last back vowel may go either way (fotel, pulóver):
+    // the text speaks of one before it only.
+    QTest::newRow("telefonem: e before a back vowel")
+        << Item::Noun << 20 << 1 << u"telefonem"_s << u"Vowel harmony: \"telefon\" takes back-vowel endings"_s
+        << u"\"telefon\" has a back vowel, and \"e\" before a back vowel almost never changes that, so it takes a "
+           "back-vowel ending: -om or -am. The endings -em or -öm go with front-vowel words. Compare: \"bár\" → "
+           "\"bárom\"."_s;
+    QTest::newRow("borítékem: í and é beside a back vowel")
+        << Item::Noun << 73 << 1 << u"borítékem"_s << u"Vowel harmony: \"boríték\" takes back-vowel endings"_s
+        << u"\"boríték\" has a back vowel, and \"í\" and \"é\" beside a back vowel almost never change that, so it "
+           "takes a back-vowel ending: -om or -am. The endings -em or -öm go with front-vowel words. Compare: "
+           "\"bolt\" → \"boltom\"."_s;
     QTest::newRow("kertöm: rounding without a rounded vowel")
         << Item::Noun << 44 << 1 << u"kertöm"_s << u"Rounding: the last vowel of \"kert\" is not rounded"_s
         << u"Of the front-vowel endings, -öm mostly goes with words whose last vowel is \"ö\", \"ő\", \"ü\" or "
@@ -701,12 +840,21 @@ void TestDiagnosis::learnerMistakes_data()
            "take -em: learn them with their ending. Compare: \"könyv\" → \"könyvem\"."_s;
     QTest::newRow("ablakam: ablak links with o")
         << Item::Noun << 0 << 1 << u"ablakam"_s << u"Linking vowel: \"ablak\" does not link with \"a\""_s
-        << u"Most back-vowel nouns link the ending with \"o\" (-om). A smaller group, such as \"ágy\" and \"has\", "
+        << u"Most nouns with back-vowel endings link them with \"o\" (-om). A smaller group, such as \"ágy\" and \"has\", "
            "links with \"a\", and \"ablak\" is not one of them. Compare: \"arc\" → \"arcom\"."_s;
     QTest::newRow("házod: ház links with a")
         << Item::Noun << 84 << 2 << u"házod"_s << u"Linking vowel: \"ház\" links with \"a\""_s
-        << u"Most back-vowel nouns link the ending with \"o\", but a smaller group links with \"a\" (-ad). \"ház\" "
+        << u"Most nouns with back-vowel endings link them with \"o\", but a smaller group links with \"a\" (-ad). \"ház\" "
            "belongs to it, so learn it with its ending. Compare: \"könyvtár\" → \"könyvtárad\"."_s;
+    QTest::newRow("hidom: híd is no back-vowel word, though its endings are")
+        << Item::Noun << 29 << 1 << u"hidom"_s << u"Linking vowel: \"híd\" links with \"a\""_s
+        << u"Most nouns with back-vowel endings link them with \"o\", but a smaller group links with \"a\" (-am). "
+           "\"híd\" belongs to it, so learn it with its ending. Compare: \"fürdőkád\" → \"fürdőkádam\"."_s;
+    QTest::newRow("szendvicsm: the example is no word learnt with its endings")
+        << Item::Noun << 98 << 1 << u"szendvicsm"_s
+        << u"Linking vowel: \"szendvics\" needs a linking vowel before -m"_s
+        << u"\"szendvics\" ends in a consonant, so a linking vowel (\"o\", \"a\", \"e\" or \"ö\") comes before -m. "
+           "Only nouns that end in a vowel take -m directly. Compare: \"gáztűzhely\" → \"gáztűzhelyem\"."_s;
     QTest::newRow("ablakm: no linking vowel after a consonant")
         << Item::Noun << 0 << 1 << u"ablakm"_s << u"Linking vowel: \"ablak\" needs a linking vowel before -m"_s
         << u"\"ablak\" ends in a consonant, so a linking vowel (\"o\", \"a\", \"e\" or \"ö\") comes before -m. Only "
@@ -776,7 +924,7 @@ void TestDiagnosis::learnerMistakes_data()
            "or her'. This item asks for 'my'. Compare: \"arc\" → \"arcom\"."_s;
     QTest::newRow("ablak as given, typed with blanks")
         << Item::Noun << 0 << 3 << u"  ablak "_s << u"No ending: \"ablak\" needs the ending for 'his or her'"_s
-        << u"The answer is \"ablak\" as it was given, without an ending. For 'his or her' it takes one of -a, -ja, "
+        << u"You wrote \"ablak\" just as it was given, without an ending. For 'his or her' it takes one of -a, -ja, "
            "-e or -je. Compare: \"arc\" → \"arca\"."_s;
 
     // Verbs.
@@ -788,6 +936,10 @@ void TestDiagnosis::learnerMistakes_data()
         << Item::Verb << 11 << 0 << u"eszikni"_s << u"-ik verb: \"eszik\" drops its -ik"_s
         << u"-ik is the ending of the present tense for 'he or she', not part of the stem, so it comes off before "
            "the infinitive ending. \"eszik\" also has an irregular infinitive. Compare: \"iszik\" → \"inni\"."_s;
+    QTest::newRow("fekszikni: no example of another pattern, which would lead to *fenni")
+        << Item::Verb << 62 << 0 << u"fekszikni"_s << u"-ik verb: \"fekszik\" drops its -ik"_s
+        << u"-ik is the ending of the present tense for 'he or she', not part of the stem, so it comes off before "
+           "the infinitive ending. \"fekszik\" also has an irregular infinitive, of a pattern of its own."_s;
     QTest::newRow("tetszikni: -ik stays, and then a linking vowel")
         << Item::Verb << 46 << 0 << u"tetszikni"_s << u"-ik verb: \"tetszik\" drops its -ik"_s
         << u"-ik is the ending of the present tense for 'he or she', not part of the stem, so it comes off before "
@@ -823,7 +975,7 @@ void TestDiagnosis::learnerMistakes_data()
            "with a vowel, such as -ik, and stays before one that begins with a consonant, such as -ni."_s;
     QTest::newRow("dohányzik as given")
         << Item::Verb << 7 << 0 << u"dohányzik"_s << u"No ending: \"dohányzik\" needs the infinitive ending"_s
-        << u"The answer is \"dohányzik\" as it was given. The infinitive drops -ik and adds -ni, and \"dohányzik\" "
+        << u"You wrote \"dohányzik\" just as it was given, without the infinitive ending. The infinitive drops -ik and adds -ni, and \"dohányzik\" "
            "has a vowel before the last consonant of its stem that drops before -ik and stays before -ni."_s;
     QTest::newRow("eszni: irregular, with verbs of its pattern")
         << Item::Verb << 11 << 0 << u"eszni"_s << u"Irregular verb: \"eszik\" has an irregular infinitive"_s
@@ -833,55 +985,102 @@ void TestDiagnosis::learnerMistakes_data()
         << Item::Verb << 13 << 0 << u"iszni"_s << u"Irregular verb: \"iszik\" has an irregular infinitive"_s
         << u"\"iszik\" does not simply add -ni to its stem: its infinitive is irregular and has to be learnt. Verbs "
            "with the same pattern: \"eszik\" → \"enni\", \"vesz\" → \"venni\"."_s;
+    QTest::newRow("fekszeni: made as tetszeni is")
+        << Item::Verb << 62 << 0 << u"fekszeni"_s << u"Irregular verb: \"fekszik\" has an irregular infinitive"_s
+        << u"\"fekszik\" does not simply add -eni to its stem: its infinitive is irregular and has to be learnt. "
+           "Another irregular infinitive: \"megy\" → \"menni\"."_s;
+    QTest::newRow("veszeni: made as tetszeni is")
+        << Item::Verb << 12 << 0 << u"veszeni"_s << u"Irregular verb: \"vesz\" has an irregular infinitive"_s
+        << u"\"vesz\" does not simply add -eni to its stem: its infinitive is irregular and has to be learnt. Verbs "
+           "with the same pattern: \"iszik\" → \"inni\", \"visz\" → \"vinni\"."_s;
     QTest::newRow("vanni: irregular, of a pattern of its own")
         << Item::Verb << 8 << 0 << u"vanni"_s << u"Irregular verb: \"van\" has an irregular infinitive"_s
         << u"\"van\" does not simply add -ni to its stem: its infinitive is irregular and has to be learnt. Another "
            "irregular infinitive: \"eszik\" → \"enni\"."_s;
     QTest::newRow("megy as given")
         << Item::Verb << 5 << 0 << u" megy"_s << u"No ending: \"megy\" needs the infinitive ending"_s
-        << u"The answer is \"megy\" as it was given. Its infinitive is irregular and has to be learnt. Another "
+        << u"You wrote \"megy\" just as it was given, without the infinitive ending. Its infinitive is irregular and has to be learnt. Another "
            "irregular infinitive: \"van\" → \"lenni\"."_s;
 
     // The story, by sentence index 0..11.
     QTest::newRow("sentence 12: akar for akarnak")
         << Item::Story << 11 << 0 << u"Együtt akar moziba menni"_s << u"akar: make \"akar\" agree with \"mennek\""_s
-        << u"\"akar\" takes the person of the verb it stands for: \"mennek\" is the form for 'they', so \"akar\" "
+        << u"\"akar\" takes the person of the verb it replaces: \"mennek\" is the form for 'they', so \"akar\" "
            "needs its 'they' form too. Compare: \"korán kel fel\" → \"korán akar felkelni\"."_s;
     QTest::newRow("sentence 12 typed small, with double blanks")
         << Item::Story << 11 << 0 << u"együtt  akar moziba   menni "_s
         << u"akar: make \"akar\" agree with \"mennek\""_s
-        << u"\"akar\" takes the person of the verb it stands for: \"mennek\" is the form for 'they', so \"akar\" "
+        << u"\"akar\" takes the person of the verb it replaces: \"mennek\" is the form for 'they', so \"akar\" "
            "needs its 'they' form too. Compare: \"korán kel fel\" → \"korán akar felkelni\"."_s;
-    QTest::newRow("sentence 9: akar left out")
+    // Every other first-person sentence shows "akarok", still to be given,
+    // or "menni".
+    QTest::newRow("sentence 9: akar left out, no example to give akarok away")
         << Item::FirstPersonStory << 8 << 0 << u"haza menni"_s << u"akar: the sentence still needs \"akar\""_s
         << u"Each phrase of this exercise is rewritten with the modal verb \"akar\" ('want') and the infinitive of "
-           "its verb. Compare: \"nem maradok otthon\" → \"nem akarok otthon maradni\"."_s;
+           "its verb."_s;
+    QTest::newRow("sentence 2: akar left out, the example without akarok")
+        << Item::FirstPersonStory << 1 << 0 << u"pontosan az irodába érkezni"_s
+        << u"akar: the sentence still needs \"akar\""_s
+        << u"Each phrase of this exercise is rewritten with the modal verb \"akar\" ('want') and the infinitive of "
+           "its verb. Compare: \"együtt megyünk moziba\" → \"Együtt akarunk moziba menni\"."_s;
     QTest::newRow("sentence 3: akarja without a definite object")
         << Item::Story << 2 << 0 << u"három levelet akarja írni"_s
         << u"akar: \"akarja\" is the form for a definite object"_s
         << u"\"akarja\" is a form of \"akar\" for a definite object ('the letter', 'it'): \"akarom\", \"akarod\", "
            "\"akarja\" and so on. With no object, or an indefinite one ('a letter', 'three letters'), \"akar\" "
-           "takes its other forms: \"akarok\", \"akarsz\", \"akar\" and so on. This sentence has no definite "
-           "object. Compare: \"lemegy\" → \"le akar menni\"."_s;
+           "takes its other forms: \"akarok\", \"akarsz\" and so on. This sentence has no definite object. "
+           "Compare: \"lemegy\" → \"le akar menni\"."_s;
+    QTest::newRow("sentence 2: akarja, taking az irodába for an object")
+        << Item::Story << 1 << 0 << u"pontosan akarja az irodába érkezni"_s
+        << u"akar: \"akarja\" is the form for a definite object"_s
+        << u"\"akarja\" is a form of \"akar\" for a definite object ('the letter', 'it'): \"akarom\", \"akarod\", "
+           "\"akarja\" and so on. With no object, or an indefinite one ('a letter', 'three letters'), \"akar\" "
+           "takes its other forms: \"akarok\", \"akarsz\" and so on. This sentence has no definite object. \"az "
+           "irodába\" ('to the office') is not an object, as it says where to. Compare: \"három levelet ír\" → "
+           "\"három levelet akar írni\"."_s;
+    QTest::newRow("sentence 11: akarja, taking a barátnőjének for an object")
+        << Item::Story << 10 << 0 << u"Telefonálni akarja"_s << u"akar: \"akarja\" is the form for a definite object"_s
+        << u"\"akarja\" is a form of \"akar\" for a definite object ('the letter', 'it'): \"akarom\", \"akarod\", "
+           "\"akarja\" and so on. With no object, or an indefinite one ('a letter', 'three letters'), \"akar\" "
+           "takes its other forms: \"akarok\", \"akarsz\" and so on. This sentence has no definite object. \"a "
+           "barátnőjének\" ('to her friend') is not an object, as it says to whom. Compare: \"együtt mennek "
+           "moziba\" → \"Együtt akarnak moziba menni\"."_s;
     QTest::newRow("sentence 1: akarom without a definite object")
         << Item::FirstPersonStory << 0 << 0 << u"korán akarom felkelni"_s
         << u"akar: \"akarom\" is the form for a definite object"_s
         << u"\"akarom\" is a form of \"akar\" for a definite object ('the letter', 'it'): \"akarom\", \"akarod\", "
            "\"akarja\" and so on. With no object, or an indefinite one ('a letter', 'three letters'), \"akar\" "
-           "takes its other forms: \"akarok\", \"akarsz\", \"akar\" and so on. This sentence has no definite "
-           "object. Compare: \"pontosan érkezem az irodába\" → \"Pontosan akarok az irodába érkezni\"."_s;
+           "takes its other forms: \"akarsz\", \"akar\" and so on. This sentence has no definite object. Compare: "
+           "\"együtt megyünk moziba\" → \"Együtt akarunk moziba menni\"."_s;
     QTest::newRow("sentence 11: akarom without any object")
         << Item::FirstPersonStory << 10 << 0 << u"Telefonálni akarom"_s
         << u"akar: \"akarom\" is the form for a definite object"_s
         << u"\"akarom\" is a form of \"akar\" for a definite object ('the letter', 'it'): \"akarom\", \"akarod\", "
            "\"akarja\" and so on. With no object, or an indefinite one ('a letter', 'three letters'), \"akar\" "
-           "takes its other forms: \"akarok\", \"akarsz\", \"akar\" and so on. This sentence has no definite "
-           "object. Compare: \"együtt megyünk moziba\" → \"Együtt akarunk moziba menni\"."_s;
+           "takes its other forms: \"akarsz\", \"akar\" and so on. This sentence has no definite object. \"a "
+           "barátnőmnek\" ('to my friend') is not an object, as it says to whom. Compare: \"együtt megyünk "
+           "moziba\" → \"Együtt akarunk moziba menni\"."_s;
     QTest::newRow("sentence 3: the finite verb after akar")
         << Item::Story << 2 << 0 << u"három levelet akar ír"_s
         << u"Infinitive after akar: the other verb takes its -ni form"_s
         << u"With \"akar\" the other verb stands in the infinitive, the form in -ni, and only \"akar\" shows the "
            "person. Compare: \"nem ebédel\" → \"Nem akar ebédelni\"."_s;
+    // "nem marad otthon" → "nem akar otthon maradni" would give maradni away.
+    QTest::newRow("sentence 8: the finite verb after akar, no example holds maradni")
+        << Item::Story << 7 << 0 << u"5 óráig akar bent marad"_s
+        << u"Infinitive after akar: the other verb takes its -ni form"_s
+        << u"With \"akar\" the other verb stands in the infinitive, the form in -ni, and only \"akar\" shows the "
+           "person. Compare: \"együtt mennek moziba\" → \"Együtt akarnak moziba menni\"."_s;
+    QTest::newRow("sentence 8: the same in the first person")
+        << Item::FirstPersonStory << 7 << 0 << u"5 óráig akarok bent maradok"_s
+        << u"Infinitive after akar: the other verb takes its -ni form"_s
+        << u"With \"akar\" the other verb stands in the infinitive, the form in -ni, and only \"akar\" shows the "
+           "person. Compare: \"együtt megyünk moziba\" → \"Együtt akarunk moziba menni\"."_s;
+    QTest::newRow("sentence 8: the same with the number in words")
+        << Item::Story << 7 << 0 << u"öt óráig akar bent marad"_s
+        << u"Infinitive after akar: the other verb takes its -ni form"_s
+        << u"With \"akar\" the other verb stands in the infinitive, the form in -ni, and only \"akar\" shows the "
+           "person. Compare: \"együtt mennek moziba\" → \"Együtt akarnak moziba menni\"."_s;
     QTest::newRow("sentence 4: the prefix kept and the verb finite")
         << Item::FirstPersonStory << 3 << 0 << u"le akarok megyek"_s
         << u"Infinitive after akar: the other verb takes its -ni form"_s
@@ -899,24 +1098,32 @@ void TestDiagnosis::learnerMistakes_data()
         << u"After \"akar\" the other verb stands in its own infinitive, and an irregular verb keeps its irregular "
            "infinitive there: \"iszik\" does not simply add -ni to its stem. Compare: \"egy szendvicset eszik\" → "
            "\"egy szendvicset akar enni\"."_s;
+    QTest::newRow("sentence 6: eszik made regular with a linking vowel")
+        << Item::Story << 5 << 0 << u"egy szendvicset akar eszeni"_s
+        << u"Infinitive after akar: \"eszik\" has an irregular infinitive"_s
+        << u"After \"akar\" the other verb stands in its own infinitive, and an irregular verb keeps its irregular "
+           "infinitive there: \"eszik\" does not simply add -eni to its stem. Compare: \"egy kólát iszik\" → \"egy "
+           "kólát akar inni\"."_s;
     QTest::newRow("sentence 4: megy made regular, no example holds menni")
         << Item::Story << 3 << 0 << u"le akar megyni"_s
         << u"Infinitive after akar: \"megy\" has an irregular infinitive"_s
         << u"After \"akar\" the other verb stands in its own infinitive, and an irregular verb keeps its irregular "
            "infinitive there: \"megy\" does not simply add -ni to its stem. Compare: \"egy szendvicset eszik\" → "
            "\"egy szendvicset akar enni\"."_s;
+    // "haza akar menni", the only other sentence with the prefix in front,
+    // would all but give "le akar menni" away.
     QTest::newRow("sentence 4: the prefix joined to the infinitive")
         << Item::Story << 3 << 0 << u"akar lemenni"_s
         << u"Verbal prefix: the prefix \"le\" stands in front of \"akar\" here"_s
         << u"When no word before the verb is stressed, a prefix such as \"le\" leaves its verb and stands in front "
            "of \"akar\". Joining it to the infinitive is good Hungarian too, but it stresses the word before "
-           "\"akar\"; this exercise asks for the prefix in front. Compare: \"hazamegy\" → \"haza akar menni\"."_s;
+           "\"akar\"; this exercise asks for the prefix in front."_s;
     QTest::newRow("sentence 4: the prefix after the infinitive")
         << Item::Story << 3 << 0 << u"akar menni le"_s
         << u"Verbal prefix: the prefix \"le\" stands in front of \"akar\" here"_s
         << u"With \"akar\" a prefix such as \"le\" stands in front of \"akar\" or joined to the infinitive, not "
            "after the infinitive. When no word before the verb is stressed, as here, it stands in front of "
-           "\"akar\". Compare: \"hazamegy\" → \"haza akar menni\"."_s;
+           "\"akar\"."_s;
     QTest::newRow("sentence 1: the prefix before akar")
         << Item::Story << 0 << 0 << u"korán fel akar kelni"_s
         << u"Verbal prefix: the prefix \"fel\" stays on the infinitive here"_s
@@ -931,9 +1138,26 @@ void TestDiagnosis::learnerMistakes_data()
            "and \"fel\" stays joined to the infinitive. Compare: \"lemegy\" → \"le akar menni\"."_s;
     QTest::newRow("sentence 1: akar after the infinitive")
         << Item::Story << 0 << 0 << u"korán felkelni akar"_s << u"Word order: \"akar\" takes the place of \"kel\""_s
-        << u"This exercise puts \"akar\" where the verb of the prompt stands, and the infinitive after it. Other "
+        << u"This exercise puts \"akar\" where the verb of the prompt stands, and the infinitive at the end. Other "
            "orders can be good Hungarian too, but they stress a different word. Compare: \"pontosan érkezik az "
            "irodába\" → \"Pontosan akar az irodába érkezni\"."_s;
+    QTest::newRow("sentence 1: the words right, akar first as in English")
+        << Item::Story << 0 << 0 << u"akar korán felkelni"_s
+        << u"Word order: the words are right; the order is not this exercise's"_s
+        << u"All the words are right, but they stand in another order than this exercise asks for. This exercise "
+           "puts \"akar\" where the verb of the prompt stands, and the infinitive at the end. Compare: \"pontosan "
+           "érkezik az irodába\" → \"Pontosan akar az irodába érkezni\"."_s;
+    QTest::newRow("sentence 10: the words right, the infinitive not at the end")
+        << Item::Story << 9 << 0 << u"nem akar maradni otthon"_s
+        << u"Word order: the words are right; the order is not this exercise's"_s
+        << u"All the words are right, but they stand in another order than this exercise asks for. This exercise "
+           "puts \"akar\" where the verb of the prompt stands, and the infinitive at the end. Compare: \"együtt "
+           "mennek moziba\" → \"Együtt akarnak moziba menni\"."_s;
+    QTest::newRow("sentence 4: the words right, akar before the prefix")
+        << Item::Story << 3 << 0 << u"akar le menni"_s
+        << u"Word order: the words are right; the order is not this exercise's"_s
+        << u"All the words are right, but they stand in another order than this exercise asks for. A prefix that "
+           "leaves its verb stands right before \"akar\", and the infinitive comes after it."_s;
     QTest::newRow("sentence 11: akar first")
         << Item::FirstPersonStory << 10 << 0 << u"akarok telefonálni"_s
         << u"Word order: the infinitive comes first here"_s
@@ -983,6 +1207,12 @@ void TestDiagnosis::noRuleNamed_data()
     QTest::newRow("sentence 1 right") << Item::Story << 0 << 0 << u"korán akar felkelni"_s;
     QTest::newRow("sentence 2 typed small is right") << Item::Story << 1 << 0 << u"pontosan akar az irodába érkezni"_s;
     QTest::newRow("the prompt unchanged") << Item::Story << 2 << 0 << u"három levelet ír"_s;
+    QTest::newRow("sentence 8 with the number in words") << Item::Story << 7 << 0 << u"öt óráig akar bent maradni"_s;
+    QTest::newRow("sentence 8 with the number in words, first person")
+        << Item::FirstPersonStory << 7 << 0 << u"öt óráig akarok bent maradni"_s;
+    QTest::newRow("the right order with a capital is no word order") << Item::Story << 0 << 0
+                                                                     << u"Korán akar felkelni"_s;
+    QTest::newRow("a word too many is no word order") << Item::Story << 0 << 0 << u"akar korán korán felkelni"_s;
     QTest::newRow("sentence outside the story") << Item::Story << 12 << 0 << u"akar"_s;
 }
 
@@ -994,6 +1224,201 @@ void TestDiagnosis::noRuleNamed()
     QFETCH(QString, answer);
     const std::optional<Diagnosis> found = diagnose(item, index, person, answer);
     QVERIFY2(!found, found ? qPrintable(found->headline()) : "");
+}
+
+void TestDiagnosis::mistakesOfEnglishSpeakers_data()
+{
+    QTest::addColumn<Item>("item");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("person");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("rule"); // the rule it names, empty for none, "right" for a right answer
+
+    auto row = [](Item item, int index, int person, const QString& answer, const QString& rule) {
+        static const char* const kinds[] = {"noun", "verb", "story", "first-person story"};
+        QTest::addRow("%s %d, %s", kinds[int(item)], index, qPrintable(answer))
+            << item << index << person << answer << rule;
+    };
+    // Slips of vowel harmony and of the linking vowels, j after a vowel or a
+    // sibilant, the stems that change, the endings of another person; -ik
+    // kept, linking vowels before -ni, irregular infinitives made regular;
+    // the finite verb after akar, the prefix in the wrong place, the form
+    // for a definite object, the order of English; and right answers typed
+    // as learners type them.
+    row(Item::Noun, 44, 1, u"kertom"_s, u"Vowel harmony"_s);
+    row(Item::Noun, 0, 1, u"ablakem"_s, u"Vowel harmony"_s);
+    row(Item::Noun, 2, 1, u"asztalam"_s, u"Linking vowel"_s);
+    row(Item::Noun, 84, 1, u"házom"_s, u"Linking vowel"_s);
+    row(Item::Noun, 40, 1, u"székom"_s, u"Vowel harmony"_s);
+    row(Item::Noun, 46, 1, u"tüköröm"_s, u"Stem change"_s);
+    row(Item::Noun, 46, 1, u"tükrem"_s, u"Rounding"_s);
+    row(Item::Noun, 27, 1, u"poharom"_s, u"Linking vowel"_s);
+    row(Item::Noun, 27, 1, u"pohárom"_s, u""_s);
+    row(Item::Noun, 55, 1, u"szobam"_s, u"Long final vowel"_s);
+    row(Item::Noun, 47, 3, u"autóa"_s, u"Third person"_s);
+    row(Item::Noun, 44, 3, u"kertja"_s, u"Vowel harmony"_s);
+    row(Item::Noun, 84, 3, u"házja"_s, u"Third person"_s);
+    row(Item::Noun, 13, 3, u"banka"_s, u"Third person"_s);
+    row(Item::Noun, 39, 1, u"levélem"_s, u"Stem change"_s);
+    row(Item::Noun, 34, 1, u"névem"_s, u"Stem change"_s);
+    row(Item::Noun, 37, 1, u"kézem"_s, u"Stem change"_s);
+    row(Item::Noun, 102, 1, u"vízem"_s, u"Stem change"_s);
+    row(Item::Noun, 89, 1, u"útam"_s, u"Stem change"_s);
+    row(Item::Noun, 60, 1, u"lányam"_s, u"Linking vowel"_s);
+    row(Item::Noun, 151, 3, u"anyája"_s, u"Stem change"_s);
+    row(Item::Noun, 151, 3, u"anyaja"_s, u""_s);
+    row(Item::Noun, 14, 1, u"fiókem"_s, u"Vowel harmony"_s);
+    row(Item::Noun, 115, 1, u"sofőrom"_s, u"Vowel harmony"_s);
+    row(Item::Noun, 114, 1, u"gyümölcsem"_s, u"Rounding"_s);
+    row(Item::Noun, 76, 1, u"kabátam"_s, u"Linking vowel"_s);
+    row(Item::Noun, 0, 1, u"ablakod"_s, u"Person"_s);
+    row(Item::Noun, 0, 1, u"ablak"_s, u"No ending"_s);
+    row(Item::Noun, 120, 3, u"kávéje"_s, u"Vowel harmony"_s);
+    row(Item::Noun, 133, 3, u"tévéja"_s, u"Vowel harmony"_s);
+    row(Item::Noun, 68, 1, u"íróasztalem"_s, u"Vowel harmony"_s);
+    row(Item::Noun, 35, 1, u"ingom"_s, u"Vowel harmony"_s);
+    row(Item::Noun, 38, 1, u"könyvöm"_s, u"Rounding"_s);
+    row(Item::Noun, 25, 1, u"kanálam"_s, u"Stem change"_s);
+    row(Item::Noun, 25, 1, u"kanalom"_s, u"Linking vowel"_s);
+    row(Item::Noun, 48, 3, u"ajtója"_s, u"right"_s);
+    row(Item::Noun, 48, 3, u"ajtóa"_s, u"Third person"_s);
+    row(Item::Noun, 15, 1, u"fotelom"_s, u"right"_s);
+    row(Item::Noun, 15, 1, u"fotelem"_s, u"right"_s);
+    row(Item::Noun, 101, 3, u"pulóverje"_s, u"right"_s);
+    row(Item::Noun, 81, 3, u"virága"_s, u"right"_s);
+    row(Item::Noun, 152, 3, u"leckéja"_s, u"Vowel harmony"_s);
+    row(Item::Noun, 57, 1, u"utcám"_s, u"right"_s);
+    row(Item::Noun, 57, 1, u"utcam"_s, u"Long final vowel"_s);
+    row(Item::Noun, 50, 3, u"idője"_s, u"Stem change"_s);
+    row(Item::Noun, 92, 1, u"étteremem"_s, u"Stem change"_s);
+    row(Item::Noun, 54, 1, u"óraom"_s, u""_s);
+    row(Item::Noun, 54, 2, u"órád"_s, u"right"_s);
+    row(Item::Noun, 111, 1, u"liftem"_s, u"right"_s);
+    row(Item::Noun, 23, 1, u"hasom"_s, u"Linking vowel"_s);
+    row(Item::Noun, 21, 1, u"ágyom"_s, u"Linking vowel"_s);
+    row(Item::Verb, 0, 0, u"tanulani"_s, u"Infinitive ending"_s);
+    row(Item::Verb, 1, 0, u"dolgozikni"_s, u"-ik verb"_s);
+    row(Item::Verb, 11, 0, u"eszni"_s, u"Irregular verb"_s);
+    row(Item::Verb, 13, 0, u"iszni"_s, u"Irregular verb"_s);
+    row(Item::Verb, 5, 0, u"megyni"_s, u"Irregular verb"_s);
+    row(Item::Verb, 8, 0, u"vanni"_s, u"Irregular verb"_s);
+    row(Item::Verb, 62, 0, u"fekszni"_s, u"Irregular verb"_s);
+    row(Item::Verb, 62, 0, u"fekszeni"_s, u"Irregular verb"_s);
+    row(Item::Verb, 12, 0, u"veszeni"_s, u"Irregular verb"_s);
+    row(Item::Verb, 57, 0, u"viszni"_s, u"Irregular verb"_s);
+    row(Item::Verb, 2, 0, u"készítni"_s, u"Infinitive ending"_s);
+    row(Item::Verb, 9, 0, u"tanítni"_s, u"Infinitive ending"_s);
+    row(Item::Verb, 14, 0, u"segítani"_s, u"Infinitive ending"_s);
+    row(Item::Verb, 55, 0, u"küldni"_s, u"Infinitive ending"_s);
+    row(Item::Verb, 46, 0, u"tetszni"_s, u"Infinitive ending"_s);
+    row(Item::Verb, 7, 0, u"dohányzni"_s, u"Stem change"_s);
+    row(Item::Verb, 73, 0, u"úszikni"_s, u"-ik verb"_s);
+    row(Item::Verb, 16, 0, u"lakikni"_s, u"-ik verb"_s);
+    row(Item::Verb, 49, 0, u"érkezikni"_s, u"-ik verb"_s);
+    row(Item::Verb, 62, 0, u"feküdni"_s, u"right"_s);
+    row(Item::Verb, 37, 0, u"mosni"_s, u"right"_s);
+    row(Item::Verb, 72, 0, u"tudni"_s, u"right"_s);
+    row(Item::Verb, 6, 0, u"jönni"_s, u"right"_s);
+    row(Item::Verb, 6, 0, u"jöni"_s, u""_s);
+    row(Item::Verb, 5, 0, u"meni"_s, u""_s);
+    row(Item::Verb, 11, 0, u"eni"_s, u""_s);
+    row(Item::Verb, 58, 0, u"akarni"_s, u"right"_s);
+    row(Item::Verb, 63, 0, u"felkelni"_s, u"right"_s);
+    row(Item::Verb, 63, 0, u"kelni fel"_s, u""_s);
+    row(Item::Verb, 21, 0, u"pihenni"_s, u"right"_s);
+    row(Item::Verb, 21, 0, u"piheni"_s, u""_s);
+    row(Item::Story, 0, 0, u"korán akar felkel"_s, u"Infinitive after akar"_s);
+    row(Item::Story, 0, 0, u"korán akar kelni fel"_s, u"Verbal prefix"_s);
+    row(Item::Story, 0, 0, u"korán fel akar kelni"_s, u"Verbal prefix"_s);
+    row(Item::Story, 0, 0, u"korán felkelni akar"_s, u"Word order"_s);
+    row(Item::Story, 0, 0, u"akar korán felkelni"_s, u"Word order"_s);
+    row(Item::Story, 0, 0, u"korán akar felkelni"_s, u"right"_s);
+    row(Item::Story, 0, 0, u"korán akar kelni"_s, u""_s);
+    row(Item::Story, 1, 0, u"pontosan akar érkezni az irodába"_s, u"Word order"_s);
+    row(Item::Story, 1, 0, u"pontosan akar az irodába érkezni"_s, u"right"_s);
+    row(Item::Story, 1, 0, u"Pontosan akar az irodában érkezni"_s, u""_s);
+    row(Item::Story, 2, 0, u"három levelet akarja írni"_s, u"akar"_s);
+    row(Item::Story, 2, 0, u"három levelet akarok írni"_s, u"akar"_s);
+    row(Item::Story, 2, 0, u"három levél akar írni"_s, u""_s);
+    row(Item::Story, 3, 0, u"lemenni akar"_s, u""_s);
+    row(Item::Story, 3, 0, u"le akar megy"_s, u"Infinitive after akar"_s);
+    row(Item::Story, 3, 0, u"le akar megyni"_s, u"Infinitive after akar"_s);
+    row(Item::Story, 3, 0, u"akar le menni"_s, u"Word order"_s);
+    row(Item::Story, 3, 0, u"le akar menni"_s, u"right"_s);
+    row(Item::Story, 4, 0, u"nem akar ebédelni"_s, u"right"_s);
+    row(Item::Story, 4, 0, u"nem akar ebédel"_s, u"Infinitive after akar"_s);
+    row(Item::Story, 4, 0, u"nem ebédelni akar"_s, u"Word order"_s);
+    row(Item::Story, 5, 0, u"egy szendvicset akar eszni"_s, u"Infinitive after akar"_s);
+    row(Item::Story, 5, 0, u"egy szendvicset akar eszik"_s, u"Infinitive after akar"_s);
+    row(Item::Story, 5, 0, u"egy szendvicset akarja enni"_s, u"akar"_s);
+    row(Item::Story, 5, 0, u"egy szendvicset akar eszeni"_s, u"Infinitive after akar"_s);
+    row(Item::Story, 6, 0, u"egy kólát akar inni"_s, u"right"_s);
+    row(Item::Story, 6, 0, u"egy kóla akar inni"_s, u""_s);
+    row(Item::Story, 7, 0, u"5 óráig akar bent marad"_s, u"Infinitive after akar"_s);
+    row(Item::Story, 7, 0, u"öt óráig akar bent marad"_s, u"Infinitive after akar"_s);
+    row(Item::Story, 7, 0, u"5 óráig akar maradni bent"_s, u"Word order"_s);
+    row(Item::Story, 7, 0, u"öt óráig akar bent maradni"_s, u"right"_s);
+    row(Item::Story, 7, 0, u"5 óráig bent akar maradni"_s, u"Word order"_s);
+    row(Item::Story, 8, 0, u"haza akar megyni"_s, u"Infinitive after akar"_s);
+    row(Item::Story, 8, 0, u"akar hazamenni"_s, u"Verbal prefix"_s);
+    row(Item::Story, 8, 0, u"hazamenni akar"_s, u""_s);
+    row(Item::Story, 9, 0, u"nem akar maradni otthon"_s, u"Word order"_s);
+    row(Item::Story, 9, 0, u"nem akar otthon marad"_s, u"Infinitive after akar"_s);
+    row(Item::Story, 10, 0, u"akar telefonálni"_s, u"Word order"_s);
+    row(Item::Story, 10, 0, u"telefonálni akarja"_s, u"akar"_s);
+    row(Item::Story, 10, 0, u"telefonálni akar"_s, u"right"_s);
+    row(Item::Story, 11, 0, u"együtt akar moziba menni"_s, u"akar"_s);
+    row(Item::Story, 11, 0, u"együtt akarnak menni moziba"_s, u"Word order"_s);
+    row(Item::Story, 11, 0, u"együtt akarnak moziba megyni"_s, u"Infinitive after akar"_s);
+    row(Item::Story, 11, 0, u"együtt akarnak moziba mennek"_s, u"Infinitive after akar"_s);
+    row(Item::FirstPersonStory, 0, 0, u"korán akar felkelni"_s, u"akar"_s);
+    row(Item::FirstPersonStory, 0, 0, u"korán akarom felkelni"_s, u"akar"_s);
+    row(Item::FirstPersonStory, 0, 0, u"korán akarok felkelni"_s, u"right"_s);
+    row(Item::FirstPersonStory, 11, 0, u"együtt akarnak moziba menni"_s, u"akar"_s);
+    row(Item::FirstPersonStory, 11, 0, u"együtt akarunk moziba menni"_s, u"right"_s);
+    row(Item::FirstPersonStory, 6, 0, u"egy kólát akarok iszni"_s, u"Infinitive after akar"_s);
+    row(Item::FirstPersonStory, 10, 0, u"telefonálni akarok"_s, u"right"_s);
+    row(Item::FirstPersonStory, 10, 0, u"akarok telefonálni"_s, u"Word order"_s);
+    row(Item::FirstPersonStory, 3, 0, u"le akarok menni"_s, u"right"_s);
+    row(Item::FirstPersonStory, 3, 0, u"le akarom menni"_s, u"akar"_s);
+    row(Item::FirstPersonStory, 7, 0, u"öt óráig akarok bent maradni"_s, u"right"_s);
+    row(Item::FirstPersonStory, 7, 0, u"5 óráig akarok bent marad"_s, u""_s);
+    row(Item::FirstPersonStory, 9, 0, u"nem akarok maradni otthon"_s, u"Word order"_s);
+    row(Item::FirstPersonStory, 1, 0, u"pontosan akarok az irodába érkezni"_s, u"right"_s);
+    row(Item::FirstPersonStory, 1, 0, u"pontosan akarok érkezni az irodába"_s, u"Word order"_s);
+    row(Item::FirstPersonStory, 5, 0, u"egy szendvicset akarok eszem"_s, u"Infinitive after akar"_s);
+}
+
+// A list of mistakes that English-speaking learners make on these items:
+// none names a rule that it does not break, and no right answer is taken
+// for a mistake.
+void TestDiagnosis::mistakesOfEnglishSpeakers()
+{
+    QFETCH(Item, item);
+    QFETCH(int, index);
+    QFETCH(int, person);
+    QFETCH(QString, answer);
+    QFETCH(QString, rule);
+    bool accepted = false;
+    switch (item) {
+    case Item::Noun:
+        accepted = wordform::acceptedForms(index, person).contains(answerText(answer));
+        break;
+    case Item::Verb:
+        accepted = wordform::infinitive(index) == answerText(answer);
+        break;
+    case Item::Story:
+    case Item::FirstPersonStory: {
+        const bool firstPerson = item == Item::FirstPersonStory;
+        accepted = rewrite::acceptedAnswers(rewrite::storyAnswer(index, firstPerson))
+                       .contains(rewrite::checkedAnswer(index, answer));
+        break;
+    }
+    }
+    QCOMPARE(accepted, rule == u"right"_s);
+    const std::optional<Diagnosis> found = diagnose(item, index, person, answer);
+    const QString named = found ? ruleName(found->rule) : QString();
+    QCOMPARE(named, rule == u"right"_s ? QString() : rule);
 }
 
 void TestDiagnosis::wholeWords_data()

@@ -1,6 +1,6 @@
 // The design faces map to installed faces that draw every Hungarian letter.
 
-#include "app/fonts.h"
+#include "kit/fonts.h"
 
 #include <QApplication>
 #include <QFontInfo>

@@ -3,9 +3,10 @@
 
 #include "support.h"
 
-#include "app/elidinglabel.h"
+#include "app/lessontables.h"
 #include "input/diagnosis.h"
 #include "input/meaning.h"
+#include "kit/elidinglabel.h"
 #include "progress/progresshistory.h"
 #include "rewrite/diagnosis.h"
 #include "rewrite/story.h"
@@ -116,6 +117,8 @@ private Q_SLOTS:
     void everyNounHasAGlossOfItsOwn();
     void possessiveGlosses_data();
     void possessiveGlosses();
+    void glossesInTheLessonsSense_data();
+    void glossesInTheLessonsSense();
     void everyVerbHasAGlossOfItsOwn();
     void storyTranslations_data();
     void storyTranslations();
@@ -153,12 +156,15 @@ void TestGlosses::everyNounHasAGlossOfItsOwn()
         // The same noun twice (cím, üveg, utca) has one gloss; two nouns
         // never share one, not even synonyms (tévé "TV", televízió
         // "television"), so that the English tells every noun apart.
-        const QString earlier = nounOfGloss.value(gloss);
-        QVERIFY2(earlier.isEmpty() || earlier == noun,
-                 qPrintable(QStringLiteral("%1 and %2 are both \"%3\"").arg(earlier, noun, gloss)));
-        nounOfGloss.insert(gloss, noun);
+        // Nor do their senses with a possessor ("my daughter" for lány).
+        for (const QString& english : {gloss, wordform::possessiveGloss(index, 1).mid(3)}) {
+            const QString earlier = nounOfGloss.value(english);
+            QVERIFY2(earlier.isEmpty() || earlier == noun,
+                     qPrintable(QStringLiteral("%1 and %2 are both \"%3\"").arg(earlier, noun, english)));
+            nounOfGloss.insert(english, noun);
+        }
     }
-    QCOMPARE(nounOfGloss.size(), 152);
+    QCOMPARE(nounOfGloss.size(), 153);
     for (int outside : {-1, wordform::nounCount}) {
         QVERIFY(wordform::nounGloss(outside).isEmpty());
         QVERIFY(wordform::nounWithGloss(outside).isEmpty());
@@ -193,6 +199,44 @@ void TestGlosses::possessiveGlosses()
     QCOMPARE(wordform::possessiveGloss(index, person), english);
 }
 
+void TestGlosses::glossesInTheLessonsSense_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("verb");
+    QTest::addColumn<QString>("alone");
+    QTest::addColumn<QString>("withPossessor"); // for 'my'
+
+    QTest::newRow("lány: a girl, with a possessor a daughter") << u"lány"_s << 60 << false << u"girl"_s
+                                                              << u"my daughter"_s;
+    QTest::newRow("út: the way, road or journey") << u"út"_s << 89 << false << u"way"_s << u"my way"_s;
+    QTest::newRow("cipő: the pair") << u"cipő"_s << 49 << false << u"shoes"_s << u"my shoes"_s;
+    QTest::newRow("gyufa: the box") << u"gyufa"_s << 143 << false << u"matches"_s << u"my matches"_s;
+    QTest::newRow("barátnő: Edit's friend") << u"barátnő"_s << 51 << false << u"female friend"_s
+                                           << u"my female friend"_s;
+    QTest::newRow("kerül: alone it avoids") << u"kerül"_s << 30 << true << u"to avoid"_s << QString();
+    QTest::newRow("lakik: to live somewhere") << u"lakik"_s << 16 << true << u"to live (somewhere)"_s << QString();
+}
+
+// The glosses that say the lesson's sense rather than another one.
+void TestGlosses::glossesInTheLessonsSense()
+{
+    QFETCH(QString, word);
+    QFETCH(int, index);
+    QFETCH(bool, verb);
+    QFETCH(QString, alone);
+    QFETCH(QString, withPossessor);
+    if (verb) {
+        QCOMPARE(wordform::verb(index), word);
+        QCOMPARE(wordform::verbGloss(index), alone);
+        return;
+    }
+    QCOMPARE(wordform::noun(index), word);
+    QCOMPARE(wordform::nounGloss(index), alone);
+    QCOMPARE(wordform::nounWithGloss(index), word + u": "_s + alone);
+    QCOMPARE(wordform::possessiveGloss(index, 1), withPossessor);
+}
+
 void TestGlosses::everyVerbHasAGlossOfItsOwn()
 {
     QMap<QString, QString> verbOfGloss;
@@ -225,13 +269,18 @@ void TestGlosses::storyTranslations_data()
     QTest::addColumn<QString>("sentence");
     QTest::addColumn<QString>("inLine");
 
-    QTest::newRow("1, third person") << 0 << false << u"He or she wants to get up early."_s
-                                     << u"he or she wants to get up early"_s;
+    QTest::newRow("1, third person") << 0 << false << u"She wants to get up early."_s
+                                     << u"she wants to get up early"_s;
     QTest::newRow("1, first person") << 0 << true << u"I want to get up early."_s << u"I want to get up early"_s;
-    QTest::newRow("2, third person") << 1 << false << u"He or she wants to arrive at the office on time."_s
-                                     << u"he or she wants to arrive at the office on time"_s;
+    QTest::newRow("2, third person") << 1 << false << u"She wants to arrive at the office on time."_s
+                                     << u"she wants to arrive at the office on time"_s;
     QTest::newRow("5, first person") << 4 << true << u"I don't want to have lunch."_s
                                      << u"I don't want to have lunch"_s;
+    // She stays on at the office, where "stay in" would be at home.
+    QTest::newRow("8, third person") << 7 << false << u"She wants to stay on at work until 5 o'clock."_s
+                                     << u"she wants to stay on at work until 5 o'clock"_s;
+    QTest::newRow("8, first person") << 7 << true << u"I want to stay on at work until 5 o'clock."_s
+                                     << u"I want to stay on at work until 5 o'clock"_s;
     QTest::newRow("12, third person") << 11 << false << u"They want to go to the cinema together."_s
                                       << u"they want to go to the cinema together"_s;
     QTest::newRow("12, first person") << 11 << true << u"We want to go to the cinema together."_s
@@ -251,15 +300,15 @@ void TestGlosses::storyTranslations()
 }
 
 // Every translation says what its Hungarian answer says: the person of
-// "akar" (akar he or she, akarok I, akarnak they, akarunk we), "want to",
-// and "nem" as a negation.
+// "akar" (akar she, for Edit; akarok I, akarnak they, akarunk we), "want
+// to", and "nem" as a negation.
 void TestGlosses::storyTranslationsFollowTheHungarian()
 {
     const QList<QPair<QString, QString>> subjects = {
         {u"akarnak"_s, u"They want to "_s},
         {u"akarunk"_s, u"We want to "_s},
         {u"akarok"_s, u"I "_s},
-        {u"akar"_s, u"He or she "_s},
+        {u"akar"_s, u"She "_s},
     };
     for (bool firstPerson : {false, true}) {
         for (int index = 0; index < rewrite::sentenceCount; ++index) {
@@ -294,9 +343,9 @@ void TestGlosses::answerWithMeaning_data()
         << u"fotelem"_s << u"my armchair"_s << QStringList{u"fotelom"_s, u"fotelem"_s} << u"my armchair"_s;
     QTest::newRow("a form only inside a longer word")
         << u"tévém"_s << u"my TV"_s << QStringList{u"tévé"_s} << u"tévém \u2014 my TV"_s;
-    QTest::newRow("a sentence") << u"le akar menni"_s << u"he or she wants to go down"_s
+    QTest::newRow("a sentence") << u"le akar menni"_s << u"she wants to go down"_s
                                 << QStringList{u"Nem akar ebédelni"_s}
-                                << u"le akar menni \u2014 he or she wants to go down"_s;
+                                << u"le akar menni \u2014 she wants to go down"_s;
     QTest::newRow("nothing answered") << QString() << u"my key"_s << QStringList() << u"my key"_s;
     QTest::newRow("no English") << u"ablakom"_s << QString() << QStringList() << u"ablakom"_s;
 }
@@ -365,11 +414,11 @@ void TestGlosses::statusAfterRightSentence_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("meaning");
 
-    QTest::newRow("1, third person") << false << 0 << u"korán akar felkelni \u2014 he or she wants to get up early"_s;
+    QTest::newRow("1, third person") << false << 0 << u"korán akar felkelni \u2014 she wants to get up early"_s;
     QTest::newRow("1, first person") << true << 0 << u"korán akarok felkelni \u2014 I want to get up early"_s;
     QTest::newRow("2, third person") << false << 1
-                                     << u"Pontosan akar az irodába érkezni \u2014 he or she wants to arrive at the "
-                                        u"office on time"_s;
+                                     << u"Pontosan akar az irodába érkezni \u2014 she wants to arrive at the office "
+                                        u"on time"_s;
     QTest::newRow("11, first person") << true << 10 << u"Telefonálni akarok \u2014 I want to make a phone call"_s;
     QTest::newRow("12, third person, the last")
         << false << 11 << u"Együtt akarnak moziba menni \u2014 they want to go to the cinema together"_s;
@@ -519,7 +568,7 @@ void TestGlosses::hintStaysUntilTheNextRightAnswer()
     QCOMPARE(story.status(), storyHint);
     story.answer(story.expected());
     QCOMPARE(story.status(),
-             line({u"korán akar felkelni \u2014 he or she wants to get up early"_s, u"Sentence 2 of 12"_s}));
+             line({u"korán akar felkelni \u2014 she wants to get up early"_s, u"Sentence 2 of 12"_s}));
 }
 
 // In the word drill's standard window at 100 %, the status line after any
@@ -598,7 +647,7 @@ void TestGlosses::historyNamesWhatTheMissedItemsMean()
     QFETCH(int, person);
     QFETCH(int, count);
     QFETCH(QString, shown);
-    const ProgressHistory history = buildHistory({}, {MissedItem{{ItemKind(kind), index, person}, count}});
+    const ProgressHistory history = buildHistory({}, {MissedItem{{ItemKind(kind), index, person}, count}}, lessonTables());
     QCOMPARE(history.missedMost, QStringList{shown});
 }
 

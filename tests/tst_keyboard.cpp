@@ -4,8 +4,8 @@
 
 #include "support.h"
 
-#include "app/picturebutton.h"
 #include "input/answerbox.h"
+#include "kit/picturebutton.h"
 #include "wordform/verbs.h"
 
 #include <QClipboard>

@@ -6,6 +6,7 @@
 // while another answers. Every test works on a real file in a temporary
 // folder; the other copies are real processes.
 
+#include "app/lessontables.h"
 #include "progress/recordkeeper.h"
 #include "progress/sqlitelearningrecord.h"
 #include "recordsupport.h"
@@ -41,8 +42,8 @@ const RecordItem kert3{ItemKind::Noun, 44, 3};
 const RecordItem tukor2{ItemKind::Noun, 46, 2};
 const RecordItem eszik{ItemKind::Verb, 11, 0};
 const RecordItem sentence12{ItemKind::Sentence, 11, 3};
-const ItemRange allNouns = RecordKeeper::offeredItems(ItemKind::Noun);
-const ItemRange allVerbs = RecordKeeper::offeredItems(ItemKind::Verb);
+const ItemRange allNouns = lessonTables().items(ItemKind::Noun);
+const ItemRange allVerbs = lessonTables().items(ItemKind::Verb);
 
 // One answer of a scripted history: in which of the script's runs, to what,
 // and whether it was right.
@@ -83,7 +84,7 @@ struct Keeper {
             auto made = std::make_unique<SqliteLearningRecord>(file);
             record = made.get();
             return made;
-        })
+        }, lessonTables())
         , problems(&keeper, &RecordKeeper::problem)
     {
         keeper.setClock([] { return ++clockTick; });
@@ -548,7 +549,8 @@ void TestLearningRecord::folderThatCannotBeWritten()
     writeFile(dir.filePath(QStringLiteral("data")), "in the way");
     RecordKeeper keeper(RecordPlace{dir.filePath(QStringLiteral("settings.conf")),
                                     dir.filePath(QStringLiteral("data/brelo/record.sqlite"))},
-                        [](const QString& file, QString*) { return std::make_unique<SqliteLearningRecord>(file); });
+                        [](const QString& file, QString*) { return std::make_unique<SqliteLearningRecord>(file); },
+                        lessonTables());
     QSignalSpy problems(&keeper, &RecordKeeper::problem);
     keeper.setRemembering(true);
     QVERIFY(!keeper.isOpen());
@@ -647,7 +649,8 @@ void TestLearningRecord::offWritesNothing()
                         [&made](const QString& file, QString*) {
                             made = true;
                             return std::make_unique<SqliteLearningRecord>(file);
-                        });
+                        },
+                        lessonTables());
     QVERIFY(keeper.available());
     QVERIFY(!keeper.remembering());
     const qint64 run = keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
@@ -877,7 +880,8 @@ static int writeAnswers(const QString& file, int count)
 static std::unique_ptr<RecordKeeper> copyOfTheProgram(const RecordPlace& place)
 {
     auto keeper = std::make_unique<RecordKeeper>(
-        place, [](const QString& file, QString*) { return std::make_unique<SqliteLearningRecord>(file); });
+        place, [](const QString& file, QString*) { return std::make_unique<SqliteLearningRecord>(file); },
+        lessonTables());
     QObject::connect(keeper.get(), &RecordKeeper::problem, [](const QString& text) {
         std::printf("%s\n", qPrintable(text));
         std::fflush(stdout);

@@ -2,6 +2,7 @@
 
 #include "input/mistake.h"
 #include "input/runrecord.h"
+#include "kit/durationtext.h"
 
 #include <QTest>
 
@@ -161,7 +162,7 @@ void TestMistakes::durations()
 {
     QFETCH(qint64, ms);
     QFETCH(QString, text);
-    QCOMPARE(RunRecord::duration(ms), text);
+    QCOMPARE(durationText(ms), text);
 }
 
 QTEST_GUILESS_MAIN(TestMistakes)

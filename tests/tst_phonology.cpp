@@ -20,14 +20,20 @@
 //   [aːlni], kertje [kɛrcɛ], otthon [othon]);
 // - the same consonant ending one word and beginning the next is said once,
 //   long (nem marad [nɛmːɑrɑd]);
-// - voicing assimilation (mosdó [moʒdoː]) is left out: it is not what a
-//   learner has to be taught to hear, and the comparison ignores voicing;
+// - inside a word an obstruent takes the voicing of the obstruent after it
+//   (mosdó [moʒdoː], könyvtár [køɲftaːr], futballozik [fudbɑlːozik]); v
+//   takes it but gives none (szendvics [sɛndvit͡ʃ]), and h gives its
+//   voicelessness but takes none (gáztűzhely [ɡaːstyːshɛj]); between words
+//   the voice may or may not make it, and the comparison lets both pass;
+// - n before k or g is [ŋ] (bank [bɑŋk], ing [iŋɡ], akarunk [ɑkɑruŋk]);
 // - the few words whose standard pronunciation departs from their spelling
 //   are listed with it (együtt [ɛɟːytː]).
 // Stress: every word group the synthesizer makes has its stress (primary,
 // or secondary where the phrase weakens it) before its first vowel and none
 // later; a group holds one word, or "nem" with the word it negates, which
-// then is unstressed.
+// then is unstressed. A present form of "akar" after another word is
+// unstressed, in a group of its own or joined to "nem": the word before it
+// carries the stress (korán akar felkelni).
 
 #include "rewrite/story.h"
 #include "speech/espeakvoice.h"
@@ -74,6 +80,10 @@ const QHash<QString, QString> pronouncedAs = {
     // The gy of együtt is long in the standard language.
     {QStringLiteral("együtt"), QStringLiteral("eggyütt")},
 };
+
+// The present forms of "akar".
+const QStringList akarForms = {QStringLiteral("akar"),    QStringLiteral("akarok"),  QStringLiteral("akarsz"),
+                               QStringLiteral("akarunk"), QStringLiteral("akartok"), QStringLiteral("akarnak")};
 
 // The lesson's numbers in words (the synthesizer must say them so).
 const QHash<QString, QString> numberWords = {
@@ -182,6 +192,36 @@ Segments expectedWord(QString word)
             sounds.removeAt(k + 1);
         }
     }
+    // Voicing, from the last obstruent of a cluster back to the first.
+    static const QHash<QString, QString> voicelessOf = {
+        {QStringLiteral("b"), QStringLiteral("p")},     {QStringLiteral("d"), QStringLiteral("t")},
+        {QStringLiteral("ɡ"), QStringLiteral("k")},     {QStringLiteral("ɟ"), QStringLiteral("c")},
+        {QStringLiteral("v"), QStringLiteral("f")},     {QStringLiteral("z"), QStringLiteral("s")},
+        {QStringLiteral("ʒ"), QStringLiteral("ʃ")},     {QStringLiteral("d͡z"), QStringLiteral("t͡s")},
+        {QStringLiteral("d͡ʒ"), QStringLiteral("t͡ʃ")},
+    };
+    static const QHash<QString, QString> voicedOf = [] {
+        QHash<QString, QString> pairs;
+        for (auto it = voicelessOf.cbegin(); it != voicelessOf.cend(); ++it)
+            pairs.insert(it.value(), it.key());
+        return pairs;
+    }();
+    for (qsizetype k = sounds.size() - 2; k >= 0; --k) {
+        const QString& next = sounds[k + 1].sound;
+        QString& sound = sounds[k].sound;
+        const bool givesVoice = voicelessOf.contains(next) && next != QStringLiteral("v");
+        const bool givesVoicelessness = voicedOf.contains(next) || next == QStringLiteral("h");
+        if (givesVoice && voicedOf.contains(sound))
+            sound = voicedOf.value(sound);
+        else if (givesVoicelessness && voicelessOf.contains(sound))
+            sound = voicelessOf.value(sound);
+    }
+    // n before k and g.
+    for (qsizetype k = 0; k + 1 < sounds.size(); ++k) {
+        if (sounds[k].sound == QStringLiteral("n")
+            && (sounds[k + 1].sound == QStringLiteral("k") || sounds[k + 1].sound == QStringLiteral("ɡ")))
+            sounds[k].sound = QStringLiteral("ŋ");
+    }
     // A long consonant next to another consonant is short.
     for (qsizetype k = 0; k < sounds.size(); ++k) {
         const bool consonantBefore = k > 0 && !sounds[k - 1].vowel;
@@ -194,13 +234,16 @@ Segments expectedWord(QString word)
 
 // The words of an utterance joined into one stream of sounds; the same
 // consonant at the end of one and the start of the next is one long one.
-void append(Segments& stream, const Segments& word)
+// `wordEnds` collects where a word ends in a consonant before the next word.
+void append(Segments& stream, const Segments& word, QSet<qsizetype>* wordEnds = nullptr)
 {
     if (!stream.isEmpty() && !word.isEmpty() && !stream.last().vowel && stream.last().sound == word.first().sound) {
         stream.last().isLong = true;
         stream.append(word.mid(1));
         return;
     }
+    if (wordEnds && !stream.isEmpty() && !stream.last().vowel)
+        wordEnds->insert(stream.size() - 1);
     stream.append(word);
 }
 
@@ -283,7 +326,7 @@ int vowelCount(const Segments& sounds)
     return int(std::count_if(sounds.begin(), sounds.end(), [](const Segment& s) { return s.vowel; }));
 }
 
-// Voicing is not compared: [z] and [s] count as one.
+// A sound without its voicing: [z] and [s] are one.
 QString withoutVoicing(const QString& sound)
 {
     static const QHash<QString, QString> voiceless = {
@@ -296,11 +339,23 @@ QString withoutVoicing(const QString& sound)
     return voiceless.value(sound, sound);
 }
 
-Segments comparable(Segments sounds)
+// Whether the voice says the expected sounds, voicing included except at
+// `wordEnds`, where a word's last consonant meets the next word.
+bool sameSounds(const Segments& said, const Segments& expected, const QSet<qsizetype>& wordEnds)
 {
-    for (Segment& sound : sounds)
-        sound.sound = withoutVoicing(sound.sound);
-    return sounds;
+    if (said.size() != expected.size())
+        return false;
+    for (qsizetype k = 0; k < said.size(); ++k) {
+        Segment saidSound = said[k];
+        Segment expectedSound = expected[k];
+        if (wordEnds.contains(k)) {
+            saidSound.sound = withoutVoicing(saidSound.sound);
+            expectedSound.sound = withoutVoicing(expectedSound.sound);
+        }
+        if (saidSound != expectedSound)
+            return false;
+    }
+    return true;
 }
 
 // Every text the program says, once each: the nouns and verbs as shown,
@@ -382,6 +437,13 @@ private Q_SLOTS:
         QTest::newRow("long consonant before a consonant") << "állni" << "aːlni";
         QTest::newRow("x") << "taxi" << "tɑksi";
         QTest::newRow("listed exception") << "együtt" << "ɛɟːytː";
+        QTest::newRow("s voiced before d") << "mosdója" << "moʒdoːjɑ";
+        QTest::newRow("v unvoiced before t") << "könyvtár" << "køɲftaːr";
+        QTest::newRow("z unvoiced before t and before h") << "gáztűzhely" << "ɡaːstyːshɛj";
+        QTest::newRow("t voiced before b") << "futballozik" << "fudbɑlːozik";
+        QTest::newRow("v gives no voice") << "szendvics" << "sɛndvit͡ʃ";
+        QTest::newRow("n before k") << "bankja" << "bɑŋkjɑ";
+        QTest::newRow("n before g") << "csengetni" << "t͡ʃɛŋɡɛtni";
     }
     void expectation()
     {
@@ -410,30 +472,36 @@ private Q_SLOTS:
 
         const QStringList words = writtenWords(text);
         Segments expected;
+        QSet<qsizetype> wordEnds;
         QList<Segments> expectedWords;
         for (const QString& word : words) {
             expectedWords.append(expectedWord(word));
-            append(expected, expectedWords.last());
+            append(expected, expectedWords.last(), &wordEnds);
         }
         Segments said;
         for (const Group& group : groups)
             append(said, group.sounds);
         const QString context = QStringLiteral("handed \"%1\", the voice says [%2]").arg(handed, ipa);
-        QVERIFY2(comparable(said) == comparable(expected),
+        QVERIFY2(sameSounds(said, expected, wordEnds),
                  qPrintable(QStringLiteral("expected [%1], said [%2]; %3")
                                 .arg(show(expected), show(said), context)));
 
         // Each group is one word, or "nem" and the word it negates; its stress
-        // lies before its first vowel and nowhere else.
+        // lies before its first vowel and nowhere else, except that a form of
+        // "akar" after another word has none.
         qsizetype word = 0;
         for (const Group& group : groups) {
-            QVERIFY2(group.stressBeforeVowel == 0, qPrintable(QStringLiteral("a group without stress on its "
-                                                                              "first syllable; %1").arg(context)));
+            QVERIFY2(word < words.size(), qPrintable(context));
+            const QString first = words.at(word);
+            if (word > 0 && akarForms.contains(first.toLower()))
+                QVERIFY2(group.stressBeforeVowel < 0,
+                         qPrintable(QStringLiteral("\"%1\" stressed after a word; %2").arg(first, context)));
+            else
+                QVERIFY2(group.stressBeforeVowel == 0, qPrintable(QStringLiteral("a group without stress on its "
+                                                                                  "first syllable; %1").arg(context)));
             QVERIFY2(group.laterStresses == 0,
                      qPrintable(QStringLiteral("stress after the first syllable; %1").arg(context)));
             int vowelsLeft = vowelCount(group.sounds);
-            QVERIFY2(word < words.size(), qPrintable(context));
-            const QString first = words.at(word);
             vowelsLeft -= vowelCount(expectedWords.at(word++));
             if (vowelsLeft > 0) {
                 QVERIFY2(first.compare(QStringLiteral("nem"), Qt::CaseInsensitive) == 0,
@@ -445,25 +513,45 @@ private Q_SLOTS:
         QCOMPARE(word, words.size());
     }
 
-    // Each respelling exists for a word of the lesson and is said as the
-    // written word should be.
+    // Each respelling and each word handed over as phonemes is there for
+    // words of the lesson that the voice says wrong without it.
     void respellings()
     {
         QSet<QString> lessonWords;
         for (const auto& entry : lessonTexts())
             for (const QString& word : writtenWords(entry.second))
                 lessonWords.insert(word.toLower());
+        auto saidAlone = [&](const QString& text) {
+            QString unknown;
+            Segments sounds;
+            for (const Group& group : parseIpa(voice_->phonemes(text), &unknown))
+                append(sounds, group.sounds);
+            return sounds;
+        };
         for (const speech::Respelling& entry : speech::respellings()) {
+            const QString written = QString::fromUtf16(entry.written);
+            QVERIFY(QString::fromUtf8(entry.reason).size() > 20);
+            int forms = 0;
+            for (const QString& word : lessonWords) {
+                if (!word.startsWith(written))
+                    continue;
+                ++forms;
+                QVERIFY2(!sameSounds(saidAlone(word), expectedWord(word), {}), qPrintable(word));
+            }
+            QVERIFY2(forms > 0, qPrintable(written));
+        }
+        for (const speech::PhonemeSpelling& entry : speech::phonemeSpellings()) {
             const QString written = QString::fromUtf16(entry.written);
             QVERIFY2(lessonWords.contains(written), qPrintable(written));
             QVERIFY(QString::fromUtf8(entry.reason).size() > 20);
-            // Without the respelling the voice gets it wrong, or it would
-            // not be needed.
-            QString unknown;
-            Segments asWritten;
-            for (const Group& group : parseIpa(voice_->phonemes(written), &unknown))
-                append(asWritten, group.sounds);
-            QVERIFY2(comparable(asWritten) != comparable(expectedWord(written)), qPrintable(written));
+            if (entry.unstressedAfterAWord) {
+                // As written, the voice stresses it after the word in focus.
+                QString unknown;
+                const QList<Group> groups = parseIpa(voice_->phonemes(QStringLiteral("korán ") + written), &unknown);
+                QVERIFY2(groups.size() == 2 && groups.last().stressBeforeVowel == 0, qPrintable(written));
+            } else {
+                QVERIFY2(!sameSounds(saidAlone(written), expectedWord(written), {}), qPrintable(written));
+            }
         }
     }
 };

@@ -6,7 +6,7 @@
 #include <QSet>
 #include <QtTest>
 
-#include "app/randomsource.h"
+#include "kit/randomsource.h"
 #include "resources/pictures.h"
 #include "wordform/nouns.h"
 #include "wordform/wordformstate.h"

@@ -6,9 +6,9 @@
 
 #include "support.h"
 
-#include "app/picturebox.h"
-#include "progress/progresshistory.h"
+#include "kit/picturebox.h"
 #include "learner.h"
+#include "progress/progresshistory.h"
 #include "recordsupport.h"
 #include "wordform/wordformstate.h"
 

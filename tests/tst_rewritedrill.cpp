@@ -6,13 +6,13 @@
 #include "expectedstory.h"
 #include "support.h"
 
-#include "app/fonts.h"
-#include "app/picturebox.h"
-#include "app/picturebutton.h"
-#include "app/placement.h"
-#include "app/twips.h"
 #include "input/answerbox.h"
 #include "input/hungariankey.h"
+#include "kit/fonts.h"
+#include "kit/picturebox.h"
+#include "kit/picturebutton.h"
+#include "kit/placement.h"
+#include "kit/twips.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -196,6 +196,8 @@ private Q_SLOTS:
     void wholeRun();
     void blankRuns_data();
     void blankRuns();
+    void numberInWords_data();
+    void numberInWords();
     void capitalRule_data();
     void capitalRule();
     void decomposedLetters_data();
@@ -303,7 +305,7 @@ void TestRewriteDrill::loadWithoutPreset()
 
     Run run;
     run.program.shared().exerciseCode = code;
-    auto window = std::make_unique<B09d4>(run.program);
+    auto window = std::make_unique<B09d4>(run.program, run.program.rewriteState());
     window->load();
     QCOMPARE(child<QLabel>(window.get(), "Label2")->text(), heading);
     QCOMPARE(run.program.shared().windowTitle, windowTitle);
@@ -602,6 +604,47 @@ void TestRewriteDrill::blankRuns()
         QCOMPARE(s.state().itemIndex, 0);
         QVERIFY(s.story()->toPlainText().isEmpty());
         QCOMPARE(s.opener()->text(), u"Ma reggel Edit"_s);
+    }
+}
+
+void TestRewriteDrill::numberInWords_data()
+{
+    QTest::addColumn<bool>("firstPerson");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("öt, third person") << false << u"öt óráig akar bent maradni"_s << true;
+    QTest::newRow("öt, first person") << true << u"öt óráig akarok bent maradni"_s << true;
+    QTest::newRow("öt with blank runs") << false << u" öt  óráig akar  bent maradni "_s << true;
+    QTest::newRow("the digits, as stored") << true << u"5 óráig akarok bent maradni"_s << true;
+    QTest::newRow("öt with a capital") << false << u"Öt óráig akar bent maradni"_s << false;
+    QTest::newRow("öt, the verb left finite") << false << u"öt óráig akar bent marad"_s << false;
+    QTest::newRow("another number") << true << u"hat óráig akarok bent maradni"_s << false;
+}
+
+// Sentence 8 written with its number as a word is right, and the story shows
+// the digits all the same.
+void TestRewriteDrill::numberInWords()
+{
+    QFETCH(bool, firstPerson);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+
+    Story s;
+    if (firstPerson)
+        QVERIFY(s.press("Plus"));
+    QVERIFY(s.press("Command1"));
+    QVERIFY(s.advanceTo(7));
+    s.answer(typed);
+    if (accepted) {
+        QVERIFY(s.feedback().boxes.isEmpty());
+        QCOMPARE(s.state().itemIndex, 8);
+        QCOMPARE(s.story()->toPlainText(), storyOf(firstPerson, 8));
+        QVERIFY(s.story()->toPlainText().contains(u"Délután 5 óráig"_s));
+    } else {
+        QCOMPARE(s.feedback().texts(), QStringList{wrongText});
+        QCOMPARE(s.state().itemIndex, 7);
+        QCOMPARE(s.story()->toPlainText(), storyOf(firstPerson, 7));
     }
 }
 

@@ -4,9 +4,9 @@
 #include "support.h"
 
 #include "app/abouttext.h"
-#include "app/picturebox.h"
-#include "app/picturebutton.h"
-#include "app/placement.h"
+#include "kit/picturebox.h"
+#include "kit/picturebutton.h"
+#include "kit/placement.h"
 
 #include <QAction>
 #include <QScreen>

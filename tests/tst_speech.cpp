@@ -7,7 +7,7 @@
 #include "speechsupport.h"
 #include "support.h"
 
-#include "app/drillwindow.h"
+#include "drill/drillwindow.h"
 #include "input/answerbox.h"
 #include "rewrite/story.h"
 #include "wordform/nouns.h"
@@ -543,7 +543,7 @@ void TestSpeech::beepStaysTheToolkitsOffWayland()
     // where it is silent (tests/display).
     RecordingSpeech speech;
     BoxFeedback feedback;
-    feedback.setSpeech(&speech);
+    feedback.setToneSource(&speech);
     feedback.beep();
     QCOMPARE(speech.tones, 0);
 }

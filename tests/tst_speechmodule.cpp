@@ -10,7 +10,7 @@
 #include "speechsupport.h"
 #include "support.h"
 
-#include "app/drillwindow.h"
+#include "drill/drillwindow.h"
 #include "input/answerbox.h"
 #include "rewrite/story.h"
 #include "speech/soundserver.h"

@@ -1,5 +1,5 @@
 // What the voice is handed for a text of the lesson: numbers as Hungarian
-// number words and the respelled words.
+// number words, the respelled words and the words handed over as phonemes.
 
 #include "speech/spokentext.h"
 
@@ -61,16 +61,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("lesson");
         QTest::addColumn<QString>("spoken");
-        QTest::newRow("the story's number") << "5 óráig akar bent maradni" << "öt óráig akar bent maradni";
+        QTest::newRow("the story's number") << "5 óráig marad bent" << "öt óráig marad bent";
         QTest::newRow("2 before a noun") << "2 óra" << "két óra";
         QTest::newRow("2 at the end") << "Kérek 2." << "Kérek kettő.";
         QTest::newRow("12 alone") << "12" << "tizenkettő";
         QTest::newRow("digits too long for words") << "1234567890123" << "1234567890123";
         QTest::newRow("respelled") << "fotelja" << "fotejja";
         QTest::newRow("respelled, capital kept") << "Fotelje van." << "Fotejje van.";
-        QTest::newRow("respelled only as a whole word") << "fotel fotelom" << "fotel fotelom";
-        QTest::newRow("blanks collapsed") << "  le   akar menni " << "le akar menni";
-        QTest::newRow("accents kept") << "Ma reggel korán akarok felkelni." << "Ma reggel korán akarok felkelni.";
+        QTest::newRow("respelled with the word's ending") << "mosdója" << "mozsdója";
+        QTest::newRow("respelled only where the word begins so") << "fotel fotelom" << "fotel fotelom";
+        QTest::newRow("as phonemes") << "bankja" << "[[b'ANkjA]]";
+        QTest::newRow("as phonemes, whatever the case") << "Bank" << "[[b'ANk]]";
+        QTest::newRow("as phonemes only as a whole word") << "bankár" << "bankár";
+        QTest::newRow("akar after a word, unstressed") << "korán akar felkelni" << "korán [[AkAR2]] felkelni";
+        QTest::newRow("akar after a number, unstressed") << "5 óráig akarok bent maradni"
+                                                          << "öt óráig [[AkAR2ok]] bent maradni";
+        QTest::newRow("akarunk after a word: [ŋ] and unstressed") << "Együtt akarunk moziba menni."
+                                                                   << "Együtt [[AkAR2uNk]] moziba menni.";
+        QTest::newRow("akar alone keeps its stress") << "akar" << "[[_!'AkAR2]]";
+        QTest::newRow("akar after a comma keeps its stress") << "Igen, akar." << "Igen, [[_!'AkAR2]].";
+        QTest::newRow("akarni is no form of the present") << "Nem tud akarni." << "Nem tud akarni.";
+        QTest::newRow("blanks collapsed") << "  le   akar menni " << "le [[AkAR2]] menni";
+        QTest::newRow("accents kept") << "Délelőtt három levelet írok." << "Délelőtt három levelet írok.";
         QTest::newRow("empty") << "" << "";
     }
     void texts()

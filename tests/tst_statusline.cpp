@@ -3,9 +3,9 @@
 
 #include "support.h"
 
-#include "app/twips.h"
 #include "input/diagnosis.h"
 #include "input/mistake.h"
+#include "kit/twips.h"
 #include "rewrite/diagnosis.h"
 #include "wordform/diagnosis.h"
 #include "wordform/nouns.h"
@@ -350,7 +350,7 @@ void TestStatusLine::rewriteSentenceAndMistake()
     gap->setText(QStringLiteral("kor\u00E1n akar felkelni"));
     QTest::keyClick(gap, Qt::Key_Return);
     QCOMPARE(story->statusLine()->text(),
-             line({u"kor\u00E1n akar felkelni \u2014 he or she wants to get up early"_s, "Sentence 2 of 12"}));
+             line({u"kor\u00E1n akar felkelni \u2014 she wants to get up early"_s, "Sentence 2 of 12"}));
 }
 
 void TestStatusLine::rewriteSummary()

@@ -115,6 +115,10 @@ private Q_SLOTS:
 
     void checkOfAnswer_data();
     void checkOfAnswer();
+    void acceptedAnswersOfAStoredOne_data();
+    void acceptedAnswersOfAStoredOne();
+    void closerOfEachPerson_data();
+    void closerOfEachPerson();
 };
 
 void TestStory::freshStateHoldsEmptyLists()
@@ -424,7 +428,8 @@ void TestStory::capitalise()
 }
 
 // The window's check: collapse blank runs, capitalise where the answer begins
-// the sentence, then compare the trimmed text exactly with the stored answer.
+// the sentence, then compare the trimmed text exactly with the stored answer
+// or the one with its number written out.
 void TestStory::checkOfAnswer_data()
 {
     QTest::addColumn<bool>("firstPerson");
@@ -442,6 +447,16 @@ void TestStory::checkOfAnswer_data()
     QTest::newRow("first person") << true << 11 << u"együtt  akarunk moziba menni"_s << true << true;
     QTest::newRow("third person answer in first person") << true << 3 << u"le akar menni"_s << false << false;
     QTest::newRow("empty answer") << false << 0 << QString() << false << false;
+    QTest::newRow("the number in words") << false << 7 << u"öt óráig akar bent maradni"_s << true << false;
+    QTest::newRow("the number in words, blank runs") << false << 7 << u" öt  óráig akar bent maradni"_s << true
+                                                     << false;
+    QTest::newRow("the number in words, first person") << true << 7 << u"öt óráig akarok bent maradni"_s << true
+                                                       << false;
+    QTest::newRow("the number in words, capital where none belongs")
+        << false << 7 << u"Öt óráig akar bent maradni"_s << false << false;
+    QTest::newRow("another number in words") << false << 7 << u"hat óráig akar bent maradni"_s << false << false;
+    QTest::newRow("the number in words, the other person") << true << 7 << u"öt óráig akar bent maradni"_s << false
+                                                           << false;
 }
 
 void TestStory::checkOfAnswer()
@@ -461,8 +476,51 @@ void TestStory::checkOfAnswer()
         warning = capital.changed;
     }
     const QString& expected = firstPerson ? state.plusAnswerList.at(index) : state.answerList.at(index);
-    QCOMPARE(trimBlanks(gap) == expected, accepted);
+    QCOMPARE(acceptedAnswers(expected).contains(trimBlanks(gap)), accepted);
     QCOMPARE(warning, warned);
+}
+
+void TestStory::acceptedAnswersOfAStoredOne_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("accepted");
+
+    QTest::newRow("no number") << u"korán akar felkelni"_s << QStringList{u"korán akar felkelni"_s};
+    QTest::newRow("the number of sentence 8")
+        << u"5 óráig akar bent maradni"_s << QStringList{u"5 óráig akar bent maradni"_s, u"öt óráig akar bent maradni"_s};
+    QTest::newRow("a number alone") << u"5"_s << QStringList{u"5"_s, u"öt"_s};
+    QTest::newRow("digits inside a word stay") << u"15 óráig"_s << QStringList{u"15 óráig"_s};
+    QTest::newRow("empty") << QString() << QStringList{QString()};
+}
+
+void TestStory::acceptedAnswersOfAStoredOne()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, accepted);
+    QCOMPARE(acceptedAnswers(stored), accepted);
+}
+
+void TestStory::closerOfEachPerson_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("firstPerson");
+    QTest::addColumn<QString>("closer");
+
+    QTest::newRow("to her friend") << 10 << false << u"a barátnőjének."_s;
+    QTest::newRow("to my friend") << 10 << true << u"a barátnőmnek."_s;
+    QTest::newRow("the same in both persons") << 3 << true << u"a büfébe."_s;
+    QTest::newRow("outside") << 12 << false << QString();
+}
+
+// The closers as the drill shows them, as a first-person start leaves them.
+void TestStory::closerOfEachPerson()
+{
+    QFETCH(int, index);
+    QFETCH(bool, firstPerson);
+    QFETCH(QString, closer);
+    QCOMPARE(storyCloser(index, firstPerson), closer);
+    if (index < sentenceCount)
+        QCOMPARE((firstPerson ? firstPersonState() : loadedState()).closerList.at(index), closer);
 }
 
 QTEST_GUILESS_MAIN(TestStory)

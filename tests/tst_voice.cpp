@@ -50,6 +50,20 @@ private Q_SLOTS:
         QVERIFY(seconds(slow, voice.sampleRate()) > 1.3 * seconds(normal, voice.sampleRate()));
     }
 
+    // A word handed over as phoneme codes is said as the word, not spelt
+    // out with its brackets.
+    void phonemeInput()
+    {
+        EspeakVoice& voice = EspeakVoice::instance();
+        // Read as letters, the codes of "akar" would end in "kettő".
+        const double word = seconds(voice.synthesize(QStringLiteral("akar"), ModuleSpeech::normalRate),
+                                    voice.sampleRate());
+        const double phonemes = seconds(voice.synthesize(QStringLiteral("[[_!'AkAR2]]"), ModuleSpeech::normalRate),
+                                        voice.sampleRate());
+        QVERIFY2(std::abs(phonemes - word) < 0.1 * word,
+                 qPrintable(QStringLiteral("\"akar\" %1 s, its phonemes %2 s").arg(word).arg(phonemes)));
+    }
+
     void abandonedSynthesis()
     {
         EspeakVoice& voice = EspeakVoice::instance();

@@ -5,8 +5,8 @@
 
 #include "support.h"
 
-#include "app/picturebox.h"
 #include "input/answerbox.h"
+#include "kit/picturebox.h"
 #include "wordform/glosses.h"
 #include "wordform/nouns.h"
 #include "wordform/verbs.h"

@@ -1,15 +1,17 @@
 #include "wordform/b09d1.h"
 
-#include "app/feedback.h"
-#include "app/fonts.h"
-#include "app/guard.h"
-#include "app/picturebox.h"
-#include "app/program.h"
-#include "app/twips.h"
+#include "drill/shared.h"
 #include "input/answerbox.h"
 #include "input/hungariankey.h"
 #include "input/meaning.h"
 #include "input/mistake.h"
+#include "kit/feedback.h"
+#include "kit/fonts.h"
+#include "kit/guard.h"
+#include "kit/picturebox.h"
+#include "kit/randomsource.h"
+#include "kit/twips.h"
+#include "progress/recordkeeper.h"
 #include "resources/pictures.h"
 #include "wordform/diagnosis.h"
 #include "wordform/glosses.h"
@@ -61,9 +63,9 @@ QString B09d1::exercise4Heading()
     return QStringLiteral("4. Rewrite the text. Use the modal \"akar\".");
 }
 
-B09d1::B09d1(Program& program)
+B09d1::B09d1(DrillHost& program, wordform::WordFormState& state)
     : DrillWindow(program, QStringLiteral("b09d1"), 9210, 5880)
-    , state_(program.wordFormState())
+    , state_(state)
 {
     buildControls();
 }
@@ -624,7 +626,7 @@ void B09d1::helpClicked()
 
 void B09d1::exitClicked()
 {
-    program().showAlap();
+    program().showChooser();
     close();
 }
 

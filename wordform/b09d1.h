@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/drillwindow.h"
+#include "drill/drillwindow.h"
 #include "input/runrecord.h"
 #include "progress/learningrecord.h"
 
@@ -24,7 +24,8 @@ struct WordFormState;
 class B09d1 : public DrillWindow {
     Q_OBJECT
 public:
-    explicit B09d1(Program& program);
+    // `state`: what the window keeps while it is closed.
+    B09d1(DrillHost& program, wordform::WordFormState& state);
 
     void load();
     // Makes the window serve exercise `code` (1 to 5): disables its switch

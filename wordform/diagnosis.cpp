@@ -324,11 +324,15 @@ std::optional<StemDifference> stemDifference(int index, int person)
     return std::nullopt;
 }
 
+bool vowelsExplainEndings(int index);
+
 // Nouns that can show a rule for person p without a second thing to explain:
-// one accepted form and no stem change.
+// one accepted form, no stem change, and vowels that explain their endings
+// (not híd or pulóver).
 bool plainExample(int index, int person)
 {
-    return acceptedForms(index, person).size() == 1 && changedStem(index, person).isEmpty();
+    return acceptedForms(index, person).size() == 1 && changedStem(index, person).isEmpty()
+        && vowelsExplainEndings(index);
 }
 
 bool lengthens(int index)
@@ -377,9 +381,21 @@ QString compareWith(const QList<int>& examples, int person)
     return examples.isEmpty() ? QString() : QStringLiteral(" Compare: %1.").arg(nounExample(examples.first(), person));
 }
 
+// "\"e\"", "\"e\" and \"i\"", "\"é\", \"i\" and \"í\"": letters in quotes.
+QString letterList(const QString& letters)
+{
+    QStringList shown;
+    for (QChar letter : letters)
+        shown.append(quoted(letter));
+    const QString last = shown.takeLast();
+    return shown.isEmpty() ? last : shown.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
 // What the vowels of a word that is not a compound say about endings of
 // the group `back`, where they explain them: "has only back vowels". Nothing
-// for a word whose endings its vowels do not explain (híd, pulóver).
+// for a word whose endings its vowels do not explain (híd, pulóver), nor
+// for one with an "e" after its last back vowel, which may go either way
+// (fotelom and fotelem).
 std::optional<QString> vowelsExplain(const QString& word, bool back)
 {
     const bool hasBack = hasAny(word, backVowels);
@@ -400,12 +416,41 @@ std::optional<QString> vowelsExplain(const QString& word, bool back)
     }
     if (back && hasBack && !hasNeutral)
         return QStringLiteral("has only back vowels");
-    if (back && hasBack)
-        return QStringLiteral("has a back vowel, and %1, %2, %3 and %4 beside a back vowel almost never change that")
-            .arg(quoted(u'e'), quoted(u'\u00E9'), quoted(u'i'), quoted(u'\u00ED'));
+    if (back && hasBack) {
+        // The neutral vowels it has: "é", "i" and "í" beside a back vowel,
+        // and "e" only before one.
+        qsizetype lastBack = -1;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            if (backVowels.contains(word.at(i)))
+                lastBack = i;
+        }
+        QString neutral;
+        bool allBefore = true;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            const QChar c = word.at(i);
+            if (!unroundedVowels.contains(c))
+                continue;
+            allBefore = allBefore && i < lastBack;
+            if (!neutral.contains(c))
+                neutral += c;
+        }
+        const bool withE = neutral.contains(u'e');
+        if (withE && !allBefore)
+            return std::nullopt;
+        return QStringLiteral("has a back vowel, and %1 %2 a back vowel almost never %3 that")
+            .arg(letterList(neutral), withE ? u"before" : u"beside", neutral.size() == 1 ? u"changes" : u"change");
+    }
     if (!back && !hasBack)
         return QStringLiteral("has only front vowels");
     return std::nullopt;
+}
+
+// Whether the vowels of the noun, or of the last part of a compound, explain
+// the vowel group of its endings.
+bool vowelsExplainEndings(int index)
+{
+    const QStringList parts = compoundParts(index);
+    return vowelsExplain(parts.size() == 2 ? parts.last() : noun(index), backNoun(index)).has_value();
 }
 
 // Why the noun takes endings of the group `back` (`own` lists them), in
@@ -490,7 +535,7 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
     case Slip::OtherVowelGroup: {
         const bool back = ending.contains(u'a') || ending.contains(u'o');
         const QString group = back ? QStringLiteral("back") : QStringLiteral("front");
-        const QString others = groupEndings(person, !back);
+        const QString otherEndings = groupEndings(person, !back);
         // The clearest examples have vowels of one group only.
         auto pureVowels = [](int other) {
             const QString theirs = noun(other);
@@ -499,10 +544,13 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
         QList<int> shownNouns = examples(pureVowels);
         if (shownNouns.isEmpty())
             shownNouns = examples(any);
+        // A word that its vowels do not explain is not told which words the
+        // other endings go with, as if it were not one of them.
+        const QString others = vowelsExplainEndings(index)
+            ? QStringLiteral(" The endings %1 go with %2-vowel words.").arg(otherEndings, back ? u"front" : u"back")
+            : QStringLiteral(" It does not take %1.").arg(otherEndings);
         return {rule, QStringLiteral("%1 takes %2-vowel endings").arg(shown, group),
-                harmonyReason(index, back, groupEndings(person, back))
-                    + QStringLiteral(" The endings %1 go with %2-vowel words.").arg(others, back ? u"front" : u"back")
-                    + compareWith(shownNouns, person)};
+                harmonyReason(index, back, groupEndings(person, back)) + others + compareWith(shownNouns, person)};
     }
     case Slip::OtherRounding: {
         const QChar vowel = ending.front();
@@ -539,14 +587,14 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
                 ? QStringLiteral(", such as %1 and %2,").arg(quoted(noun(group[0])), quoted(noun(group[1])))
                 : QString();
             return {rule, QStringLiteral("%1 does not link with %2").arg(shown, quoted(u'a')),
-                    QStringLiteral("Most back-vowel nouns link the ending with %1 (%2). A smaller group%3 links with "
-                                   "%4, and %5 is not one of them.")
+                    QStringLiteral("Most nouns with back-vowel endings link them with %1 (%2). A smaller group%3 "
+                                   "links with %4, and %5 is not one of them.")
                             .arg(quoted(u'o'), endingWith(person, u'o'), such, quoted(u'a'), shown)
                         + example};
         }
         return {rule, QStringLiteral("%1 links with %2").arg(shown, quoted(u'a')),
-                QStringLiteral("Most back-vowel nouns link the ending with %1, but a smaller group links with %2 "
-                               "(%3). %4 belongs to it, so learn it with its ending.")
+                QStringLiteral("Most nouns with back-vowel endings link them with %1, but a smaller group links with "
+                               "%2 (%3). %4 belongs to it, so learn it with its ending.")
                         .arg(quoted(u'o'), quoted(u'a'), endingWith(person, u'a'), shown)
                     + example};
     }
@@ -678,7 +726,7 @@ Diagnosis explainNoun(int index, int person, const NounSlip& found)
                     + compareWith(examples(any), person)};
     case Slip::Bare:
         return {rule, QStringLiteral("%1 needs the ending for '%2'").arg(shown, possessor(person)),
-                QStringLiteral("The answer is %1 as it was given, without an ending. For '%2' it takes one of %3.")
+                QStringLiteral("You wrote %1 just as it was given, without an ending. For '%2' it takes one of %3.")
                         .arg(shown, possessor(person), endingsOf(person))
                     + compareWith(examples(any), person)};
     }
@@ -767,7 +815,10 @@ QList<VerbSlip> verbSlips(int index)
         add(Rule::IkVerb, word + QLatin1String("ni"));
     switch (verbKind(index)) {
     case VerbKind::Irregular:
+        // Made regular plainly, or with the linking vowel that its vowels
+        // would pick, as tetszik → tetszeni ("fekszeni", "veszeni").
         add(Rule::IrregularVerb, base + QLatin1String("ni"));
+        add(Rule::IrregularVerb, base + QLatin1String(hasAny(base, backVowels) ? "ani" : "eni"));
         break;
     case VerbKind::VowelStem:
         add(Rule::StemChange, base + QLatin1String("ni"));
@@ -848,7 +899,8 @@ Diagnosis explainVerb(int index, Rule rule, const QString& answer)
 
     switch (rule) {
     case Rule::NoEnding: {
-        const QString given = QStringLiteral("The answer is %1 as it was given. ").arg(shown);
+        const QString given = QStringLiteral("You wrote %1 just as it was given, without the infinitive ending. ")
+                                  .arg(shown);
         if (kind == VerbKind::Irregular)
             return {rule, QStringLiteral("%1 needs the infinitive ending").arg(shown),
                     given + QStringLiteral("Its infinitive is irregular and has to be learnt.")
@@ -874,11 +926,13 @@ Diagnosis explainVerb(int index, Rule rule, const QString& answer)
         QList<int> examples;
         switch (kind) {
         case VerbKind::Irregular:
-            also = QStringLiteral(" %1 also has an irregular infinitive.").arg(shown);
+            // Only a verb of the same pattern: another would lead to a form
+            // the item does not have (eszik → enni to *fenni for fekszik).
             examples = exampleVerbs(index,
                                     [&](int other) { return ikVerb(other) && patternOf(other) == patternOf(index); });
-            if (examples.isEmpty())
-                examples = exampleVerbs(index, sameKind);
+            also = examples.isEmpty()
+                ? QStringLiteral(" %1 also has an irregular infinitive, of a pattern of its own.").arg(shown)
+                : QStringLiteral(" %1 also has an irregular infinitive.").arg(shown);
             break;
         case VerbKind::VowelStem:
             also = QStringLiteral(" %1 also has %2.").arg(shown, dropsBeforeIk);
@@ -929,9 +983,9 @@ Diagnosis explainVerb(int index, Rule rule, const QString& answer)
     }
     case Rule::IrregularVerb:
         return {rule, QStringLiteral("%1 has an irregular infinitive").arg(shown),
-                QStringLiteral("%1 does not simply add -ni to its stem: its infinitive is irregular and has to be "
+                QStringLiteral("%1 does not simply add %2 to its stem: its infinitive is irregular and has to be "
                                "learnt.")
-                        .arg(shown)
+                        .arg(shown, regularEnding(answer))
                     + otherIrregulars(index, 2)};
     case Rule::StemChange:
         return {rule, QStringLiteral("%1 gets back a vowel of its stem before -ni").arg(shown),
@@ -982,6 +1036,15 @@ QList<NearMiss> verbNearMisses(int index)
 QString irregularPattern(int index)
 {
     return patternOf(index);
+}
+
+QString regularEnding(const QString& madeRegular)
+{
+    for (const char* ending : {"ani", "eni"}) {
+        if (madeRegular.endsWith(QLatin1String(ending)))
+            return u'-' + QLatin1String(ending);
+    }
+    return QStringLiteral("-ni");
 }
 
 std::optional<Diagnosis> diagnoseVerb(int index, const QString& answer)

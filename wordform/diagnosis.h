@@ -18,7 +18,9 @@
 // (v itself), -ik verb (v + "ni"), Infinitive ending (where f is b + "ni",
 // "ani" or "eni": b + one of the other two), Stem change (where f is b with
 // a vowel put back into its last syllable, + "ni": dohányzik, dohányozni;
-// b + "ni"), Irregular verb (where f is none of those: b + "ni").
+// b + "ni"), Irregular verb (where f is none of those: b + "ni", and b with
+// the linking vowel that its vowels pick, + "ni", as tetszik, tetszeni:
+// "fekszeni", "veszeni").
 //
 // Every text shows its Hungarian words and letters as quoted() makes them
 // ("kert", "a"); endings keep their hyphen (-om).
@@ -41,6 +43,10 @@ QList<NearMiss> verbNearMisses(int index);
 // share it, the verb itself for an irregular verb of a pattern of its own
 // (megy, van, fekszik); empty for a verb that is not irregular.
 QString irregularPattern(int index);
+
+// What an irregular infinitive made regular (a near-miss of the Irregular
+// verb rule) added to the stem: "-ni" for "eszni", "-eni" for "eszeni".
+QString regularEnding(const QString& madeRegular);
 
 // The rule that `answer` breaks for the verb item, when it is one rule.
 std::optional<Diagnosis> diagnoseVerb(int index, const QString& answer);

@@ -12,6 +12,7 @@ namespace {
 struct Gloss {
     const char16_t* word; // the word at the same index of the noun or verb table
     const char* english;
+    const char* possessed = nullptr; // a noun's sense with a possessor, where it has another one
 };
 
 // Where a word has several everyday senses, the one that goes with the
@@ -68,9 +69,9 @@ constexpr Gloss nounGlosses[nounCount] = {
     {u"tükör", "mirror"},
     {u"autó", "car"},
     {u"ajtó", "door"},
-    {u"cipő", "shoe"},
+    {u"cipő", "shoes"}, // the pair, as síléc (109)
     {u"idő", "time"}, // 50: also the weather
-    {u"barátnő", "girlfriend"}, // a woman's friend as well; a friend is barát (83)
+    {u"barátnő", "female friend"}, // Edit's friend in the story, not a sweetheart; a friend is barát (83)
     {u"tanárnő", "female teacher"}, // tanár "teacher" and nő "woman"
     {u"előszoba", "entrance hall"}, // the hall of a flat; a large hall is terem (100)
     {u"óra", "watch"}, // the one a person wears; also clock, hour and lesson
@@ -79,7 +80,7 @@ constexpr Gloss nounGlosses[nounCount] = {
     {u"utca", "street"},
     {u"villa", "fork"}, // beside kés and kanál, not a villa
     {u"tanár", "teacher"},
-    {u"lány", "daughter"}, // 60: a girl, and with a possessor a daughter
+    {u"lány", "girl", "daughter"}, // 60: with a possessor a daughter
     {u"doboz", "box"},
     {u"blúz", "blouse"},
     {u"villamos", "tram"},
@@ -108,7 +109,7 @@ constexpr Gloss nounGlosses[nounCount] = {
     {u"gyár", "factory"},
     {u"vár", "castle"},
     {u"színház", "theatre"},
-    {u"út", "road"}, // also a way and a journey
+    {u"út", "way"}, // the road and the journey
     {u"fürdőkád", "bathtub"}, // 90
     {u"szekrény", "cupboard"}, // a wardrobe too
     {u"étterem", "restaurant"},
@@ -162,7 +163,7 @@ constexpr Gloss nounGlosses[nounCount] = {
     {u"táska", "bag"}, // 140
     {u"ceruza", "pencil"},
     {u"cigaretta", "cigarette"},
-    {u"gyufa", "match (for lighting)"}, // not a game
+    {u"gyufa", "matches"}, // as one asks for them; a single one is a gyufaszál
     {u"iroda", "office"},
     {u"kóla", "cola"}, // 145
     {u"magyaróra", "Hungarian lesson"}, // magyar "Hungarian" and óra "lesson"
@@ -194,7 +195,7 @@ constexpr Gloss verbGlosses[verbCount] = {
     {u"iszik", "to drink"},
     {u"segít", "to help"},
     {u"működik", "to work (of a machine)"}, // 15: to function; a person works with dolgozik (1)
-    {u"lakik", "to live"}, // to live somewhere
+    {u"lakik", "to live (somewhere)"}, // to have one's home; to be alive is él
     {u"találkozik", "to meet"},
     {u"áll", "to stand"},
     {u"beszél", "to speak"},
@@ -208,7 +209,7 @@ constexpr Gloss verbGlosses[verbCount] = {
     {u"kér", "to ask for"},
     {u"olvas", "to read"},
     {u"parancsol", "to command"}, // the polite "Mit parancsol?" of a shop asks what one wishes
-    {u"kerül", "to cost"}, // 30: as in "Mennyibe kerül?", how much does it cost
+    {u"kerül", "to avoid"}, // 30: "to cost" only in "Mennyibe kerül?", how much does it cost
     {u"keres", "to look for"},
     {u"bérel", "to rent"},
     {u"beszélget", "to chat"},
@@ -283,7 +284,8 @@ QString possessiveGloss(int index, int person)
     const QString gloss = nounGloss(index);
     if (gloss.isEmpty() || person < 1 || person > 3)
         return QString();
-    return possessor(person) + QLatin1Char(' ') + gloss;
+    const char* possessed = nounGlosses[index].possessed;
+    return possessor(person) + QLatin1Char(' ') + (possessed ? QString::fromLatin1(possessed) : gloss);
 }
 
 QString verbGloss(int index)

@@ -9,13 +9,16 @@
 // everything else the drill knows about them.
 namespace brelo::wordform {
 
-// The English of the noun at index 0..154, singular and without article:
-// "window", "drawer"; empty outside. A noun that stands twice in the table
+// The English of the noun at index 0..154, without article: "window",
+// "drawer", and for a thing that comes as a pair or a box the plural
+// ("shoes", "matches"); empty outside. A noun that stands twice in the table
 // has the same gloss at both indices.
 QString nounGloss(int index);
 
 // The noun at index with the possessor of person 1, 2 or 3 in English: "my
-// window", "your window", "his or her window"; empty outside 0..154.
+// window", "your window", "his or her window"; in the sense a possessor
+// gives it where that differs ("my daughter" for lány, "girl" alone); empty
+// outside 0..154.
 QString possessiveGloss(int index, int person);
 
 // The English infinitive of the verb at index 0..73, with "to": "to learn";

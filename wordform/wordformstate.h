@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/randomsource.h"
+#include "kit/randomsource.h"
 #include "wordform/nouns.h"
 #include "wordform/verbs.h"
 

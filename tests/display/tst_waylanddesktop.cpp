@@ -4,13 +4,13 @@
 // toolkit here, as a tone through the sound server. Run by with_server.sh
 // wayland, which also fails the run on anything written to standard error.
 
-#include "support.h"
 #include "sound/pulseserver.h"
+#include "support.h"
 
-#include "app/desktop.h"
-#include "app/drillwindow.h"
-#include "app/picturebutton.h"
-#include "app/placement.h"
+#include "drill/drillwindow.h"
+#include "kit/desktop.h"
+#include "kit/picturebutton.h"
+#include "kit/placement.h"
 
 #include "speech/speech.h"
 
@@ -157,7 +157,7 @@ void TestWaylandDesktop::beepIsAToneThroughTheSoundServer()
     qputenv("PULSE_SERVER", server.address());
     Run run;
     BoxFeedback feedback;
-    feedback.setSpeech(&run.program.speech());
+    feedback.setToneSource(&run.program.speech());
     QVERIFY(server.startRecording());
     QSignalSpy started(&run.program.speech(), &Speech::soundStarted);
     feedback.beep();

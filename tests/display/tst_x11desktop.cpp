@@ -6,11 +6,11 @@
 
 #include "support.h"
 
-#include "app/desktop.h"
-#include "app/drillwindow.h"
-#include "app/picturebox.h"
-#include "app/picturebutton.h"
-#include "app/placement.h"
+#include "drill/drillwindow.h"
+#include "kit/desktop.h"
+#include "kit/picturebox.h"
+#include "kit/picturebutton.h"
+#include "kit/placement.h"
 
 #include <QAction>
 #include <QDBusArgument>

@@ -3,8 +3,8 @@
 // a careless (and now and then a diligent) learner in whatever window is
 // open, and a checker that looks at the program after every event.
 
-#include "app/feedback.h"
-#include "app/randomsource.h"
+#include "kit/feedback.h"
+#include "kit/randomsource.h"
 
 #include <QList>
 #include <QPointer>

@@ -14,7 +14,7 @@
 #include "../support.h"
 #include "pulseserver.h"
 
-#include "app/drillwindow.h"
+#include "drill/drillwindow.h"
 #include "input/answerbox.h"
 #include "rewrite/story.h"
 #include "speech/modulespeech.h"

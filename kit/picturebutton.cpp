@@ -1,6 +1,6 @@
-#include "app/picturebutton.h"
+#include "kit/picturebutton.h"
 
-#include "app/keys.h"
+#include "kit/keys.h"
 
 #include <QKeyEvent>
 #include <QStyleOptionButton>

@@ -1,4 +1,4 @@
-#include "app/picturebox.h"
+#include "kit/picturebox.h"
 
 #include <QMouseEvent>
 #include <QPainter>

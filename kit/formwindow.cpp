@@ -1,7 +1,7 @@
-#include "app/formwindow.h"
+#include "kit/formwindow.h"
 
-#include "app/keys.h"
-#include "app/twips.h"
+#include "kit/keys.h"
+#include "kit/twips.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -37,9 +37,8 @@ void setSingleBorder(QLabel* label)
     label->setLineWidth(1);
 }
 
-FormWindow::FormWindow(Program& program, const QString& name, QWidget* parent)
+FormWindow::FormWindow(const QString& name, QWidget* parent)
     : QMainWindow(parent)
-    , program_(program)
     , client_(new QWidget(this))
 {
     setObjectName(name);

@@ -1,7 +1,6 @@
-#include "app/feedback.h"
+#include "kit/feedback.h"
 
-#include "app/desktop.h"
-#include "speech/speech.h"
+#include "kit/desktop.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -45,8 +44,8 @@ bool BoxFeedback::ask(QWidget* parent, const QString& text, const QString& title
 
 void BoxFeedback::beep()
 {
-    if (speech_ && isNativeWayland() && speech_->canSound())
-        speech_->tone();
+    if (toneSource_ && isNativeWayland() && toneSource_->canSound())
+        toneSource_->tone();
     else
         QApplication::beep();
 }

@@ -1,4 +1,4 @@
-#include "app/elidinglabel.h"
+#include "kit/elidinglabel.h"
 
 #include <QPainter>
 #include <QStyle>

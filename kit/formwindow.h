@@ -10,8 +10,6 @@ class QTextEdit;
 
 namespace brelo {
 
-class Program;
-
 // Base of the program's windows: a fixed client area laid out in twips
 // under an optional menu bar, and the keyboard of a form: Enter presses the
 // focused button, or else the window's default button while it is enabled.
@@ -19,9 +17,8 @@ class Program;
 class FormWindow : public QMainWindow {
     Q_OBJECT
 public:
-    FormWindow(Program& program, const QString& name, QWidget* parent = nullptr);
+    explicit FormWindow(const QString& name, QWidget* parent = nullptr);
 
-    Program& program() const { return program_; }
     QWidget* client() const { return client_; }
 
     // Size of the client area in twips; the window fits itself around it.
@@ -57,7 +54,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Program& program_;
     QWidget* client_;
     QPointer<QPushButton> defaultButton_;
 };

@@ -1,12 +1,13 @@
-#include "app/drillwindow.h"
+#include "drill/drillwindow.h"
 
-#include "app/desktop.h"
-#include "app/elidinglabel.h"
-#include "app/fonts.h"
-#include "app/placement.h"
-#include "app/program.h"
+#include "drill/shared.h"
 #include "input/answerbox.h"
+#include "kit/desktop.h"
+#include "kit/elidinglabel.h"
+#include "kit/fonts.h"
+#include "kit/placement.h"
 #include "speech/speech.h"
+#include "speech/speechchoices.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -30,8 +31,9 @@ constexpr int speechPrepareDelayMs = 100;
 
 } // namespace
 
-DrillWindow::DrillWindow(Program& program, const QString& name, int width, int height)
-    : FormWindow(program, name)
+DrillWindow::DrillWindow(DrillHost& program, const QString& name, int width, int height)
+    : FormWindow(name)
+    , program_(program)
 {
     // The caption until the load sets it.
     setWindowTitle(QStringLiteral(" "));

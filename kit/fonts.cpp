@@ -1,4 +1,4 @@
-#include "app/fonts.h"
+#include "kit/fonts.h"
 
 #include <QApplication>
 #include <QStringList>

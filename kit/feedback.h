@@ -6,8 +6,6 @@ class QWidget;
 
 namespace brelo {
 
-class Speech;
-
 // Every message box and beep of the program goes through this interface, so
 // that tests can answer the boxes.
 class Feedback {
@@ -28,19 +26,30 @@ public:
     virtual void beep() = 0;
 };
 
+// What can sound a short tone where the toolkit's beep is silent: the
+// program's sound output.
+class ToneSource {
+public:
+    virtual bool canSound() const = 0;
+    virtual void tone() = 0;
+
+protected:
+    ~ToneSource() = default;
+};
+
 // The real thing: QMessageBox and QApplication::beep(). On a native Wayland
-// session, where the toolkit's beep is silent, the beep is a short tone
-// through `speech` when that can sound.
+// session, where the toolkit's beep is silent, the beep is the short tone of
+// the tone source when that can sound.
 class BoxFeedback : public Feedback {
 public:
     void message(QWidget* parent, const QString& text, const QString& title, Icon icon) override;
     bool ask(QWidget* parent, const QString& text, const QString& title) override;
     void beep() override;
 
-    void setSpeech(Speech* speech) { speech_ = speech; }
+    void setToneSource(ToneSource* source) { toneSource_ = source; }
 
 private:
-    Speech* speech_ = nullptr;
+    ToneSource* toneSource_ = nullptr;
 };
 
 } // namespace brelo

@@ -1,4 +1,4 @@
-#include "app/modulefile.h"
+#include "kit/modulefile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/randomsource.h"
+#include "kit/randomsource.h"
 
 #include <cmath>
 

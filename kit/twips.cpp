@@ -1,4 +1,4 @@
-#include "app/twips.h"
+#include "kit/twips.h"
 
 #include <QWidget>
 

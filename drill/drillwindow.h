@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/formwindow.h"
+#include "drill/drillhost.h"
 #include "input/diagnosis.h"
+#include "kit/formwindow.h"
 
 class QAction;
 class QLabel;
@@ -29,7 +30,10 @@ class DrillWindow : public FormWindow {
     Q_OBJECT
 public:
     // A teal window with a client area of `width` × `height` twips.
-    DrillWindow(Program& program, const QString& name, int width, int height);
+    DrillWindow(DrillHost& program, const QString& name, int width, int height);
+
+    // The program that opened the window.
+    DrillHost& program() const { return program_; }
 
     QAction* onTopItem() const { return mnuOntop_; }
     QAction* listenItem() const { return mnuListen_; }
@@ -90,6 +94,7 @@ private:
     void showSpeechState();
     void say(const QString& text);
 
+    DrillHost& program_;
     QAction* mnuOntop_;
     QAction* mnuListen_ = nullptr;
     QAction* mnuListenAnswer_ = nullptr;

@@ -1,4 +1,4 @@
-#include "app/shared.h"
+#include "drill/shared.h"
 
 namespace brelo {
 
