@@ -10,8 +10,6 @@
 #include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -34,13 +32,6 @@ constexpr int startAfterMs = 20;
 const char placeholderSink[] = "auto_null";
 
 constexpr qint64 answerWithinNs = qint64(sound::answerWithinMs) * 1'000'000;
-
-qint64 monotonicNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 // Locks the mainloop for a scope.
 class Locked {
@@ -138,7 +129,7 @@ void SoundPlayer::connectToServer()
             // A server is never started for the program: that is the desktop's part.
             connecting = pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
             // Once stalled, the one new connection waits as long as the server does.
-            connectingSinceNs_ = state_ == State::Stalled ? 0 : monotonicNs();
+            connectingSinceNs_ = state_ == State::Stalled ? 0 : sound::monotonicNs();
         }
         if (!connecting)
             dropConnection();
@@ -263,7 +254,7 @@ void SoundPlayer::watch()
     bool owed = false;
     {
         const Locked lock(mainloop_);
-        const qint64 now = monotonicNs();
+        const qint64 now = sound::monotonicNs();
         stalled = overdue(now);
         owed = !live_.empty() || current_ || (context_ && !connected_);
         if (stalled) {
@@ -359,7 +350,7 @@ void SoundPlayer::open(Playback* playback)
     buffer.prebuf = startAfterMs * bytesPerMs;
     buffer.minreq = uint32_t(-1);
     buffer.fragsize = uint32_t(-1);
-    playback->answerDueNs = monotonicNs() + answerWithinNs;
+    playback->answerDueNs = sound::monotonicNs() + answerWithinNs;
     if (pa_stream_connect_playback(playback->stream, nullptr, &buffer, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
         close(playback);
 }
@@ -379,12 +370,12 @@ void SoundPlayer::writeMore(Playback* playback)
         playback->written += count;
         // The server now owes the start; once it plays, it asks for more.
         if (playback->player->lastStarted_ != playback->id && !playback->answerDueNs)
-            playback->answerDueNs = monotonicNs() + answerWithinNs;
+            playback->answerDueNs = sound::monotonicNs() + answerWithinNs;
     }
     if (playback->last && playback->written == playback->samples.size()) {
         playback->draining = true;
         const qint64 rest = qint64(playback->samples.size()) * 1'000'000'000 / 2 / playback->sampleRate;
-        playback->answerDueNs = monotonicNs() + rest + answerWithinNs;
+        playback->answerDueNs = sound::monotonicNs() + rest + answerWithinNs;
         if (pa_operation* draining = pa_stream_drain(stream, &SoundPlayer::streamDrained, playback))
             pa_operation_unref(draining);
     }
@@ -457,7 +448,7 @@ void SoundPlayer::streamStarted(pa_stream*, void* data)
     if (!playback->draining)
         playback->answerDueNs = 0;
     const quint32 id = playback->id;
-    const qint64 at = monotonicNs();
+    const qint64 at = sound::monotonicNs();
     QMetaObject::invokeMethod(self, [self, id, at] { Q_EMIT self->playing(id, at); }, Qt::QueuedConnection);
 }
 

@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,13 +24,6 @@ constexpr int voiceWatchMs = 500;
 // The tone's rate, and the voice's until it has said its own (eSpeak NG's
 // voices all make 22050 samples a second).
 constexpr int toneRate = 22050;
-
-qint64 monotonicNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 QByteArray soundWord(SoundPlayer::State state)
 {
@@ -80,7 +72,7 @@ SoundProcess::SoundProcess(bool withVoice, QObject* parent)
         voiceThread_.setObjectName(QStringLiteral("brelo voice"));
         voiceSide_->moveToThread(&voiceThread_);
         voiceThread_.start();
-        voiceBusySinceNs_ = monotonicNs();
+        voiceBusySinceNs_ = sound::monotonicNs();
         voiceWatch_->start();
         QMetaObject::invokeMethod(voiceSide_, [this] {
             voice_ = &EspeakVoice::instance();
@@ -163,7 +155,7 @@ void SoundProcess::readRequests()
 
 void SoundProcess::handle(const sound::Request& request, const QByteArray& text)
 {
-    const qint64 leftNs = request.madeNs + qint64(sound::startWithinMs) * 1'000'000 - monotonicNs();
+    const qint64 leftNs = request.madeNs + qint64(sound::startWithinMs) * 1'000'000 - sound::monotonicNs();
     const SoundPlayer::State state = player_.state();
     const bool canSound = state == SoundPlayer::State::Ready || state == SoundPlayer::State::Connecting;
     const bool canSay = withVoice_ && voiceStatus_ != int(EspeakVoice::Status::NoData)
@@ -195,11 +187,11 @@ void SoundProcess::speak(quint32 id, const QString& text, int wordsPerMinute)
 {
     if (id != latest_)
         return;
-    voiceProgressNs_ = monotonicNs();
+    voiceProgressNs_ = sound::monotonicNs();
     voiceBusySinceNs_ = voiceProgressNs_.load();
     QMetaObject::invokeMethod(voiceWatch_, qOverload<>(&QTimer::start), Qt::QueuedConnection);
     const bool whole = voice_->speak(text, wordsPerMinute, [this, id](const char* samples, qsizetype bytes) {
-        voiceProgressNs_ = monotonicNs();
+        voiceProgressNs_ = sound::monotonicNs();
         if (id != latest_)
             return false;
         player_.add(id, samples, bytes, false);
@@ -218,7 +210,7 @@ void SoundProcess::watchVoice()
         return;
     }
     const qint64 lastSign = std::max(busySince, voiceProgressNs_.load());
-    if (monotonicNs() - lastSign > qint64(voiceStuckMs) * 1'000'000)
+    if (sound::monotonicNs() - lastSign > qint64(voiceStuckMs) * 1'000'000)
         std::_Exit(sound::voiceStuckExit);
 }
 

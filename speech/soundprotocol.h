@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <time.h>
+
 // How the speaking module and its sound process talk. The sound process
 // (brelo_sound, beside the module) holds the speech synthesizer and the
 // connection to the desktop's sound server, so that whatever goes wrong in
@@ -28,6 +30,16 @@
 //
 // Started with `noVoiceArgument` it loads no voice and only sounds tones.
 namespace brelo::speech::sound {
+
+// The system's monotonic clock in nanoseconds, which the program and the
+// sound process share: a request carries when it was made, a report when
+// the server began to play.
+inline qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 struct Request {
     enum Kind : quint32 { Say = 1, Tone = 2 };

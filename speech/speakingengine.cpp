@@ -5,8 +5,6 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <time.h>
-
 namespace brelo::speech {
 
 namespace {
@@ -17,16 +15,9 @@ constexpr int restartMs = 1000;
 // cannot run here.
 constexpr int failedStartsAllowed = 3;
 
-qint64 monotonicNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 qint64 steadyMs()
 {
-    return monotonicNs() / 1'000'000;
+    return sound::monotonicNs() / 1'000'000;
 }
 
 } // namespace
@@ -93,7 +84,7 @@ void SpeakingEngine::send(quint32 kind, const QByteArray& text, int wordsPerMinu
     sound::Request request;
     request.kind = kind;
     request.id = ++lastId_;
-    request.madeNs = monotonicNs();
+    request.madeNs = sound::monotonicNs();
     request.wordsPerMinute = quint32(wordsPerMinute);
     request.bytes = quint32(text.size());
     process_->write(reinterpret_cast<const char*>(&request), sizeof request);

@@ -181,6 +181,14 @@ class TestSound : public QObject {
 private:
     PulseServer server_;
 
+    // The one sound process of the test's program; 0 while there is not
+    // just one.
+    static qint64 soundProcess()
+    {
+        const QList<qint64> processes = childProcesses(QStringLiteral("brelo_sound"));
+        return processes.size() == 1 ? processes.first() : 0;
+    }
+
     // Records while `act` runs and until `waitMs` after the first samples
     // reached the server.
     QByteArray record(Drill& drill, const std::function<void()>& act, int waitMs)
@@ -340,7 +348,7 @@ private Q_SLOTS:
         QVERIFY(test::mapped("libbrelo_speech"));
         for (const char* library : {"libespeak-ng", "libpulse"})
             QVERIFY2(!test::mapped(library), library);
-        QCOMPARE(childProcesses(QStringLiteral("brelo_sound")).size(), 1);
+        QVERIFY(soundProcess());
     }
 
     void damagedVoiceData_data()
@@ -392,7 +400,7 @@ private Q_SLOTS:
         QCOMPARE(caught.release(), "brelo: speech is off: " + why.toUtf8() + "\n");
         // The wrong-answer tone needs no voice: it still sounds.
         QVERIFY(drill.run.program.speech().canSound());
-        QTRY_COMPARE_WITH_TIMEOUT(childProcesses(QStringLiteral("brelo_sound")).size(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(soundProcess(), 5000);
         QTest::qWait(500);
         const Loudness tone = loudness(record(drill, [&] { drill.run.program.speech().tone(); }, 500));
         QVERIFY2(tone.spanMs() >= 100 && tone.spanMs() <= 250, qPrintable(QString::number(tone.spanMs())));
@@ -409,11 +417,11 @@ private Q_SLOTS:
         QCOMPARE(window->listenButton()->toolTip(), QStringLiteral("No sound output device was found."));
         // As a headset plugged in again: speech is back within a second,
         // without a new sound process, and heard on the new device.
-        const QList<qint64> process = childProcesses(QStringLiteral("brelo_sound"));
+        const qint64 process = soundProcess();
         QVERIFY(server_.loadSink());
         QTRY_VERIFY_WITH_TIMEOUT(window->listenItem()->isEnabled(), 1000);
         QVERIFY(window->listenButton()->isEnabled());
-        QCOMPARE(childProcesses(QStringLiteral("brelo_sound")), process);
+        QCOMPARE(soundProcess(), process);
         const QString said = drill.run.program.b09d1()->findChild<QLabel*>(QStringLiteral("Label8"))->text().trimmed();
         const double expected = expectedSpanMs(said, false);
         QString why;
@@ -486,18 +494,16 @@ private Q_SLOTS:
         DrillWindow* window = drill.window();
         drill.start();
         QVERIFY(loudness(record(drill, [&] { drill.listen(); }, 800)).heard());
-        const QList<qint64> before = childProcesses(QStringLiteral("brelo_sound"));
-        QCOMPARE(before.size(), 1);
+        const qint64 before = soundProcess();
+        QVERIFY(before);
         QList<Speech::Trouble> troubles;
         connect(&drill.run.program.speech(), &Speech::troubleChanged, this,
                 [&] { troubles.append(drill.run.program.speech().trouble()); });
         CaughtStandardError caught;
-        ::kill(pid_t(before.first()), SIGKILL);
+        ::kill(pid_t(before), SIGKILL);
         // A new one, and the sound server was never blamed: nothing changed
         // for the learner.
-        QTRY_VERIFY_WITH_TIMEOUT(!childProcesses(QStringLiteral("brelo_sound")).isEmpty()
-                                     && childProcesses(QStringLiteral("brelo_sound")) != before,
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(soundProcess() && soundProcess() != before, 5000);
         QTest::qWait(300);
         QVERIFY(loudness(record(drill, [&] { drill.listen(); }, 800)).heard());
         QVERIFY(window->listenItem()->isEnabled());
@@ -511,10 +517,10 @@ private Q_SLOTS:
         DrillWindow* window = drill.window();
         drill.start();
         QVERIFY(loudness(record(drill, [&] { drill.listen(); }, 800)).heard());
-        const QList<qint64> before = childProcesses(QStringLiteral("brelo_sound"));
-        QCOMPARE(before.size(), 1);
+        const qint64 before = soundProcess();
+        QVERIFY(before);
         QVERIFY(server_.startRecording());
-        ::kill(pid_t(before.first()), SIGSTOP);
+        ::kill(pid_t(before), SIGSTOP);
         drill.listen();
         QTRY_VERIFY_WITH_TIMEOUT(!window->listenItem()->isEnabled(), 4000);
         QCOMPARE(window->listenButton()->toolTip(),
@@ -522,7 +528,7 @@ private Q_SLOTS:
         // It is ended and a new one started: speech comes back by itself,
         // and what the stopped one was asked is never heard.
         QTRY_VERIFY_WITH_TIMEOUT(window->listenItem()->isEnabled(), 5000);
-        QVERIFY(!childProcesses(QStringLiteral("brelo_sound")).contains(before.first()));
+        QVERIFY(!childProcesses(QStringLiteral("brelo_sound")).contains(before));
         QTest::qWait(1000);
         QVERIFY(!loudness(server_.stopRecording()).heard());
         QVERIFY(loudness(record(drill, [&] { drill.listen(); }, 800)).heard());
