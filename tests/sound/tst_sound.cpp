@@ -434,6 +434,9 @@ private Q_SLOTS:
         Drill drill(rewriteCode);
         drill.start();
         const double whole = expectedSpanMs(drill.storySentence(false), false);
+        // Recorded, the null sink plays in time as a sound card does; else
+        // it would take a short sentence whole at once, ahead of playing it.
+        QVERIFY(server_.startRecording());
         QSignalSpy started(&drill.run.program.speech(), &Speech::soundStarted);
         drill.listen();
         QVERIFY(started.wait(5000));
@@ -443,6 +446,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(server_.playingStreams().isEmpty(), int(whole) + 1500);
         QTest::qWait(3000);
         QCOMPARE(server_.playingStreams(), QByteArray());
+        server_.stopRecording();
     }
 
     void stoppedServerPlaysNothingLate_data()
