@@ -2,6 +2,7 @@
 // Usage: brelo_screenshots [output folder]   (default: screenshots)
 // The scale follows QT_SCALE_FACTOR.
 
+#include "tests/speechsupport.h"
 #include "tests/support.h"
 
 #include <QDateTime>
@@ -100,6 +101,9 @@ int main(int argc, char* argv[])
     QTemporaryDir home;
     test::Run run(7, RecordPlace::inFolder(home.path()));
     Program& program = run.program;
+    // Speech as on a desktop with sound: where the pictures are made there
+    // is usually no sound server, and the speech items would be disabled.
+    program.setSpeech(std::make_unique<test::RecordingSpeech>());
     constexpr qint64 day = 24 * 3600 * 1000LL;
     const qint64 today = QDateTime::currentMSecsSinceEpoch();
     qint64 clock = today - 7 * day;
