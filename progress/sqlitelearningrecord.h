@@ -5,6 +5,7 @@
 #include "progress/reviewschedule.h"
 #include "progress/rulemastery.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QString>
 
@@ -112,6 +113,7 @@ public:
 private:
     struct Statements;
     struct Schema;
+    struct RunAnswers;
     enum class Judgement {
         Current,
         New,
@@ -167,6 +169,12 @@ private:
     qint64 countedTime(qint64 answeredAt, qint64 since) const;
     bool keepsJournal() const { return version_ >= journalVersion; }
     void bindMemory(const RecordItem& item, const ItemMemory& memory);
+    // The items of `runs` and those right at the first attempt, from their
+    // answers (RecordedRun::items).
+    bool workOutItems(QList<RecordedRun>& runs);
+    // The answers of the runs that the rows `from` (run, byNoun, item,
+    // person, right, after_miss) give, into `found`.
+    bool readRunsAnswers(const QString& from, QHash<qint64, RunAnswers>* found);
     bool setAside(QString* keptAs);
     bool exec(QSqlQuery& query);
     bool exec(const QString& statement);

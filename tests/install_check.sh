@@ -72,6 +72,13 @@ start_sound_server() {
     done
 }
 
+# The null sink has mixed less than 100 ms ahead of what it plays.
+sink_plays_now() {
+    local latency
+    latency=$(pactl list sinks | sed -n 's/^[[:space:]]*Latency: \([0-9]*\) usec.*/\1/p' | head -n 1)
+    [ -n "$latency" ] && [ "$latency" -lt 100000 ]
+}
+
 # The installed speech (module, sound process, voice data) says "ablakom":
 # brelo_say, put beside the installed program, speaks through what it finds
 # there, and the sink's monitor must hold about the word's length of sound.
@@ -82,9 +89,12 @@ say_one_word() {
     parec -d check.monitor --raw --format=s16le --rate=22050 --channels=1 --latency-msec=10 >"$recorded" &
     recorder=$!
     # The idle sink's monitor delivers its first silence after a while; from
-    # then on the recording runs.
+    # then on the recording runs. A null sink that has just been woken may
+    # have mixed up to two seconds of silence ahead, after which a new
+    # stream would start: the program drops what cannot start within half a
+    # second, so the word waits until the sink plays what comes now.
     local tries=0
-    until [ -s "$recorded" ]; do
+    until [ -s "$recorded" ] && sink_plays_now; do
         tries=$((tries + 1))
         [ $tries -lt 200 ] || { echo "the sound server records nothing"; exit 1; }
         sleep 0.05
@@ -109,7 +119,7 @@ deb=$(ls "$scratch"/package/brelo_*.deb)
 dpkg-deb -x "$deb" "$scratch/unpacked"
 check_tree "$scratch/unpacked"
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6sql6-sqlite libsqlite3-0 libqt6charts6 libqt6multimedia6 \
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6sql6-sqlite libsqlite3-0 libqt6charts6 \
     libespeak-ng1 espeak-ng-data libpulse0 qt6-qpa-plugins qt6-wayland; do
     grep -q "$package" <<<"$depends" || { echo "package does not depend on $package"; exit 1; }
 done

@@ -36,8 +36,14 @@ int main(int argc, char* argv[])
             QCoreApplication::quit();
     });
     speech.prepare();
-    // Said once the sound process is there, or given up after a while.
-    QTimer::singleShot(0, &application, [&] { speech.say(text, slow); });
+    // Said at once (the sound process drops it if it cannot start within
+    // half a second), or given up after a while. Without a sound server
+    // speech is off from the start.
+    QTimer::singleShot(0, &application, [&] {
+        speech.say(text, slow);
+        if (!speech.canSpeak())
+            QCoreApplication::quit();
+    });
     QTimer::singleShot(15000, &application, &QCoreApplication::quit);
     QCoreApplication::exec();
     if (status != 0 && speech.canSpeak())
