@@ -7,6 +7,7 @@
 #include "kit/picturebutton.h"
 #include "kit/placement.h"
 #include "kit/twips.h"
+#include "progress/rulepractice.h"
 #include "resources/pictures.h"
 
 #include <QActionGroup>
@@ -142,6 +143,9 @@ void Alap::buildProgressMenu()
     mnuReviewVerbs_->setObjectName(QStringLiteral("mnuReviewVerbs"));
     mnuReviewStory_ = mnuReview_->addAction(QString());
     mnuReviewStory_->setObjectName(QStringLiteral("mnuReviewStory"));
+    // "&Remember my progress" has the R.
+    mnuPractiseRule_ = mnuProgress_->addMenu(QStringLiteral("Practise a r&ule"));
+    mnuPractiseRule_->setObjectName(QStringLiteral("mnuPractiseRule"));
     mnuTarget_ = mnuProgress_->addMenu(QStringLiteral("&Target recall"));
     mnuTarget_->setObjectName(QStringLiteral("mnuTarget"));
     auto* targets = new QActionGroup(mnuTarget_);
@@ -212,6 +216,7 @@ void Alap::updateProgressMenu()
     }
     showDueInTitle(dueForReview);
     mnuReview_->menuAction()->setEnabled(on);
+    updateRuleMenu();
     const int target = records.targetRecallPercent();
     for (int i = 0; i < mnuTargets_.size(); ++i)
         mnuTargets_[i]->setChecked(RecordKeeper::targetRecallChoices[i] == target);
@@ -219,6 +224,24 @@ void Alap::updateProgressMenu()
     mnuHistory_->setEnabled(on);
     // A newer version's record is left alone.
     mnuForget_->setEnabled(on && !records.newerRecord());
+}
+
+void Alap::updateRuleMenu()
+{
+    RecordKeeper& records = program().records();
+    mnuPractiseRule_->clear();
+    // A run needs the mastery and the memory states, which may still be
+    // worked out after the record is opened.
+    const RuleMastery* mastery =
+        records.remembering() && records.masteryKnown() && records.statesKnown() ? records.mastery() : nullptr;
+    const QList<RuleChoice> choices = mastery ? rulePracticeChoices(*mastery, records.now()) : QList<RuleChoice>();
+    for (const RuleChoice& choice : choices) {
+        QAction* item = mnuPractiseRule_->addAction(choice.text);
+        item->setObjectName(QStringLiteral("mnuRule_") + records.ruleTable().rule(choice.rule).key);
+        const int rule = choice.rule;
+        connect(item, &QAction::triggered, this, [this, rule] { this->program().openRulePractice(this, rule); });
+    }
+    mnuPractiseRule_->menuAction()->setEnabled(!choices.isEmpty());
 }
 
 void Alap::showDueInTitle(int due)

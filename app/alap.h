@@ -33,14 +33,17 @@ public:
     // The "&Progress" menu ("&Progress (12 due)" while items are due for
     // review): "&Remember my progress", "&Practise my mistakes"
     // with "&Nouns (N)" and "&Verbs (M)", "Re&view what is due" with
-    // "&Nouns (N)", "&Verbs (M)" and "&Story (K)", "&Target recall" with
-    // 80 % to 95 %, "&History..." and "&Forget my progress...".
+    // "&Nouns (N)", "&Verbs (M)" and "&Story (K)", "Practise a r&ule" with
+    // one item per rule that has attempts, the weakest first ("Vowel
+    // harmony (62 %)"), "&Target recall" with 80 % to 95 %, "&History..."
+    // and "&Forget my progress...".
     QMenu* progressMenu() const { return mnuProgress_; }
     QAction* rememberItem() const { return mnuRemember_; }
     QMenu* practiseMenu() const { return mnuPractise_; }
     QAction* practiseItem(ItemKind kind) const;
     QMenu* reviewMenu() const { return mnuReview_; }
     QAction* reviewItem(ItemKind kind) const;
+    QMenu* practiseRuleMenu() const { return mnuPractiseRule_; }
     QMenu* targetMenu() const { return mnuTarget_; }
     // The choice of `percent` (80, 85, 90 or 95) in "&Target recall".
     QAction* targetItem(int percent) const;
@@ -57,6 +60,8 @@ private:
     void buildProgressMenu();
     // Checks, enables and counts the items as the record stands.
     void updateProgressMenu();
+    // The items of "Practise a r&ule" as the mastery of the rules stands.
+    void updateRuleMenu();
     // The menu's title says how many items are due for review, so that
     // the learner sees it without opening the menu: "&Progress (12 due)".
     void showDueInTitle(int due);
@@ -74,6 +79,7 @@ private:
     QAction* mnuReviewNouns_;
     QAction* mnuReviewVerbs_;
     QAction* mnuReviewStory_;
+    QMenu* mnuPractiseRule_;
     QMenu* mnuTarget_;
     QList<QAction*> mnuTargets_; // 80, 85, 90 and 95 %
     QAction* mnuHistory_;

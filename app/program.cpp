@@ -10,6 +10,7 @@
 #include "kit/placement.h"
 #include "progress/progresshistory.h"
 #include "progress/progressmodule.h"
+#include "progress/rulepractice.h"
 #include "resources/pictures.h"
 #include "rewrite/b09d4.h"
 #include "speech/modulespeech.h"
@@ -183,6 +184,25 @@ void Program::openReview(QWidget* opener, ItemKind kind)
     } else {
         shared_.exerciseCode = kind == ItemKind::Noun ? exercise::possessiveAny : exercise::infinitive;
         showWindow(b09d1_)->applyReviewPreset(due);
+    }
+    if (opener)
+        opener->close();
+}
+
+void Program::openRulePractice(QWidget* opener, int rule)
+{
+    const QList<RecordItem> items = records_.rulePracticeItems(rule);
+    if (items.isEmpty())
+        return;
+    const RuleTable& rules = records_.ruleTable();
+    const QString name = shownRuleName(rules, rule);
+    const ItemKind kind = rules.rule(rule).kind;
+    if (kind == ItemKind::Sentence) {
+        shared_.exerciseCode = exercise::rewrite;
+        showWindow(b09d4_)->applyRulePreset(items, name);
+    } else {
+        shared_.exerciseCode = kind == ItemKind::Noun ? exercise::possessiveAny : exercise::infinitive;
+        showWindow(b09d1_)->applyRulePreset(items, name);
     }
     if (opener)
         opener->close();

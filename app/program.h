@@ -83,6 +83,12 @@ public:
     // verbs in the word-form drill, the story's sentences in the rewrite
     // drill. Nothing happens when none is due.
     void openReview(QWidget* opener, ItemKind kind);
+    // "Practise a r&ule": a run of up to 20 items that exercise `rule` (an
+    // index of the record's RuleTable), those of its weakest side first:
+    // nouns and verbs in the word-form drill, drawn at random, sentences of
+    // the story in the rewrite drill in the story's order. Nothing happens
+    // when there is none.
+    void openRulePractice(QWidget* opener, int rule);
     // "&History...": the history window, made anew from the record; null
     // when there is no record to show.
     QWidget* showHistory();

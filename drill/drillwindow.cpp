@@ -1,12 +1,15 @@
 #include "drill/drillwindow.h"
 
+#include "drill/rulekeys.h"
 #include "drill/shared.h"
 #include "input/answerbox.h"
+#include "input/wronganswer.h"
 #include "kit/desktop.h"
 #include "kit/elidinglabel.h"
 #include "kit/feedback.h"
 #include "kit/fonts.h"
 #include "kit/placement.h"
+#include "progress/recordkeeper.h"
 #include "speech/speech.h"
 #include "speech/speechchoices.h"
 
@@ -166,6 +169,20 @@ QString DrillWindow::takeSolutionNote()
         return QString();
     solutionNoteDue_ = false;
     return QStringLiteral(" \u00B7 ") + solutionShownNote();
+}
+
+void DrillWindow::recordCheckedAnswer(qint64 run, const RecordItem& item, bool right, bool afterMiss,
+                                      const QString& written, const std::optional<Diagnosis>& diagnosis)
+{
+    program().records().answerChecked(run, item, right, afterMiss, written,
+                                      diagnosis ? ruleKey(item.kind, diagnosis->rule) : QString());
+}
+
+QString DrillWindow::wrongAnswerText(qint64 run, ItemKind kind, const std::optional<Diagnosis>& diagnosis,
+                                     const QString& mistake)
+{
+    const int times = run != 0 && diagnosis ? program().records().timesBroken(ruleKey(kind, diagnosis->rule)) : 0;
+    return wrongAnswerDetails(diagnosis, mistake, times);
 }
 
 void DrillWindow::warnWrongAnswer(const QString& details)

@@ -4,6 +4,7 @@
 #include "input/diagnosis.h"
 #include "kit/elidinglabel.h"
 #include "kit/formwindow.h"
+#include "progress/learningrecord.h"
 
 class QAction;
 class QLabel;
@@ -90,6 +91,17 @@ protected:
     // The beep and the wrong-answer box: msgWrong, with `details` (the rule
     // the answer broke, input/wronganswer.h) under it.
     void warnWrongAnswer(const QString& details);
+    // Tells the learning record of an answer to `item` checked in the run
+    // of `run` (0: the run is not recorded); a wrong one with what was
+    // `written` and the key of the rule `diagnosis` names, for the journal.
+    void recordCheckedAnswer(qint64 run, const RecordItem& item, bool right, bool afterMiss,
+                             const QString& written = QString(),
+                             const std::optional<Diagnosis>& diagnosis = std::nullopt);
+    // What the wrong-answer box says under its text (wrongAnswerDetails()),
+    // in a recorded run with how often the learner has broken the rule of
+    // `diagnosis` for items of `kind`, this answer included.
+    QString wrongAnswerText(qint64 run, ItemKind kind, const std::optional<Diagnosis>& diagnosis,
+                            const QString& mistake);
     // What screen readers say of the answer box `box` besides its name and
     // text: the meaning of the answer just given and the item now asked.
     // With `tell`, they are told of the change at once, for a box that keeps

@@ -303,22 +303,31 @@ void foldAnswers(const StoredAnswers& answers, ReviewSchedule* schedule, QHash<q
     }
 }
 
-namespace {
-
-void trace(const StoredAnswer& answer, RuleMastery* mastery)
+MasteryFold::MasteryFold(RuleMastery* mastery)
+    : mastery_(mastery)
+    , missedIn_(std::size_t(mastery->rules().slotCount()), 0)
 {
-    const RuleTable& table = mastery->rules();
-    mastery->answer({answer.item, answer.right, answer.afterMiss, answer.answeredAt,
-                     answer.rule >= 0 && answer.rule < table.count() ? table.rule(answer.rule).key : QString()});
 }
 
-} // namespace
+void MasteryFold::add(const StoredAnswer& answer)
+{
+    const RuleTable& table = mastery_->rules();
+    const int slot = table.slotOf(answer.item);
+    bool missedBefore = false;
+    if (slot >= 0) {
+        missedBefore = missedIn_[std::size_t(slot)] == answer.run;
+        if (!answer.right)
+            missedIn_[std::size_t(slot)] = answer.run;
+    }
+    mastery_->answer({answer.item, answer.right, answer.afterMiss || missedBefore, answer.answeredAt,
+                      answer.rule >= 0 && answer.rule < table.count() ? table.rule(answer.rule).key : QString()});
+}
 
-void foldMastery(const StoredAnswers& answers, RuleMastery* mastery)
+void MasteryFold::add(const StoredAnswers& answers)
 {
     for (const std::vector<StoredAnswer>& part : answers) {
         for (const StoredAnswer& answer : part)
-            trace(answer, mastery);
+            add(answer);
     }
 }
 
@@ -505,14 +514,17 @@ StatesOutcome workOutStates(const StatesWork& work)
     ReviewSchedule schedule(work.targetRecall, MemoryModel(), work.days);
     QHash<qint64, RunReview> runs;
     std::optional<RuleMastery> traced;
-    if (mastery)
+    std::optional<MasteryFold> tracer;
+    if (mastery) {
         traced.emplace(*rules);
+        tracer.emplace(&*traced);
+    }
     {
         // The rules are traced answer after answer, beside the items'
         // states, which are folded in parts.
         std::thread tracing;
         if (mastery)
-            tracing = std::thread([&] { foldMastery(answers, &*traced); });
+            tracing = std::thread([&] { tracer->add(answers); });
         if (states)
             foldAnswers(answers, &schedule, &runs);
         if (tracing.joinable())
@@ -556,7 +568,7 @@ StatesOutcome workOutStates(const StatesWork& work)
                     runs[answer.run].recalled += answer.right ? 1 : 0;
                 }
                 if (mastery)
-                    trace(answer, &*traced);
+                    tracer->add(answer);
             }
             code = code == SQLITE_DONE ? SQLITE_OK : code;
         }

@@ -79,9 +79,21 @@ struct RunReview {
 void foldAnswers(const StoredAnswers& answers, ReviewSchedule* schedule,
                  QHash<qint64, RunReview>* runs = nullptr);
 
-// Folds `answers`, read with the journal of `mastery`'s table, into
-// `mastery`, one after the other.
-void foldMastery(const StoredAnswers& answers, RuleMastery* mastery);
+// Folds answers, read with the journal of the mastery's table, into the
+// mastery of the rules, one after the other. A right answer to an item
+// that was missed earlier in its run (it came back after other items) is no
+// evidence, as one straight after the miss is not: the learner has been
+// told.
+class MasteryFold {
+public:
+    explicit MasteryFold(RuleMastery* mastery);
+    void add(const StoredAnswer& answer);
+    void add(const StoredAnswers& answers);
+
+private:
+    RuleMastery* mastery_;
+    std::vector<qint64> missedIn_; // by slot: the run of the item's latest wrong answer
+};
 
 // The memory states of a record brought up to date in its file, on any
 // thread, through connections of its own.

@@ -12,6 +12,8 @@ namespace {
 
 QString variantText(const RecordedRun& run)
 {
+    if (run.variant == QLatin1String("rule"))
+        return QStringLiteral("rule practice");
     if (run.exercise == QLatin1String("4") && run.variant != QLatin1String("review"))
         return run.variant == QLatin1String("extended") ? QStringLiteral("first person")
                                                         : QStringLiteral("third person");
@@ -20,12 +22,13 @@ QString variantText(const RecordedRun& run)
 
 QString seriesOf(const RecordedRun& run)
 {
-    if (run.variant != QLatin1String("practice") && run.variant != QLatin1String("review"))
+    if (run.variant != QLatin1String("practice") && run.variant != QLatin1String("review")
+        && run.variant != QLatin1String("rule"))
         return run.exercise;
     const QString what = run.exercise == QLatin1String("4")   ? QStringLiteral("story")
                          : run.exercise == QLatin1String("2") ? QStringLiteral("verbs")
                                                               : QStringLiteral("nouns");
-    return run.variant + QStringLiteral(": ") + what;
+    return variantText(run) + QStringLiteral(": ") + what;
 }
 
 } // namespace

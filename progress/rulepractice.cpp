@@ -1,6 +1,7 @@
 #include "progress/rulepractice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <vector>
 
@@ -50,6 +51,35 @@ QList<RecordItem> rulePracticeItems(int rule, const RuleMastery& mastery, const 
     for (std::size_t i = 0; i < taken; ++i)
         run.append(candidates[i].item);
     return run;
+}
+
+int masteryPercent(double mastery)
+{
+    return int(std::floor(std::clamp(mastery, 0.0, 1.0) * 100));
+}
+
+QString shownRuleName(const RuleTable& rules, int rule)
+{
+    const LessonRule& named = rules.rule(rule);
+    for (int other = 0; other < rules.count(); ++other) {
+        if (other != rule && rules.rule(other).name == named.name) {
+            const char* whose = named.kind == ItemKind::Noun   ? " of nouns"
+                                : named.kind == ItemKind::Verb ? " of verbs"
+                                                               : " of the story";
+            return named.name + QLatin1String(whose);
+        }
+    }
+    return named.name;
+}
+
+QList<RuleChoice> rulePracticeChoices(const RuleMastery& mastery, qint64 now)
+{
+    QList<RuleChoice> choices;
+    for (int rule : mastery.weakestFirst(now))
+        choices.append({rule, QStringLiteral("%1 (%2 %)")
+                                  .arg(shownRuleName(mastery.rules(), rule))
+                                  .arg(masteryPercent(mastery.mastery(rule, now)))});
+    return choices;
 }
 
 } // namespace brelo

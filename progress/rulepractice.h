@@ -5,6 +5,7 @@
 #include "progress/rulemastery.h"
 
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 // The draw of a run that practises one rule of the lesson. Widget-free;
@@ -26,5 +27,23 @@ inline constexpr int rulePracticeSize = 20;
 // order within the run is the drill's.
 QList<RecordItem> rulePracticeItems(int rule, const RuleMastery& mastery, const ReviewSchedule& schedule,
                                     qint64 now, int size = rulePracticeSize);
+
+// A mastery in whole per cent, rounded down: a rule shows 95 % only once it
+// is mastered, and never 100 %.
+int masteryPercent(double mastery);
+
+// A rule as the learner is shown it: its name as the status line has it
+// ("Vowel harmony"), and where rules of two kinds share a name, whose it is
+// ("No ending of nouns", "No ending of verbs").
+QString shownRuleName(const RuleTable& rules, int rule);
+
+// One item of "Practise a rule": "Vowel harmony (62 %)".
+struct RuleChoice {
+    int rule;
+    QString text;
+};
+
+// The rules with attempts, the weakest first, at `now`.
+QList<RuleChoice> rulePracticeChoices(const RuleMastery& mastery, qint64 now);
 
 } // namespace brelo

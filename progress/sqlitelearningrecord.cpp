@@ -323,6 +323,7 @@ struct SqliteLearningRecord::Statements {
         , writeSide(db)
         , markRightFirst(db)
         , foldedRule(db)
+        , missedInRun(db)
     {
     }
     QSqlQuery begin;
@@ -341,6 +342,7 @@ struct SqliteLearningRecord::Statements {
     QSqlQuery writeSide;
     QSqlQuery markRightFirst;
     QSqlQuery foldedRule;
+    QSqlQuery missedInRun;
 };
 
 struct SqliteLearningRecord::Schema {
@@ -876,11 +878,15 @@ bool SqliteLearningRecord::prepareStatements()
                     "VALUES (?, ?, ?, ?, ?, ?)"))
                 && s.markRightFirst.prepare(
                     QStringLiteral("INSERT OR IGNORE INTO rule_right_first (kind, item, person) VALUES (?, ?, ?)"))
-                && s.foldedRule.prepare(QStringLiteral("UPDATE rule_cache SET last_answer = ? WHERE id = 1"))));
+                && s.foldedRule.prepare(QStringLiteral("UPDATE rule_cache SET last_answer = ? WHERE id = 1"))
+                // Through the index of wrong answers.
+                && s.missedInRun.prepare(QStringLiteral(
+                    "SELECT EXISTS (SELECT 1 FROM answers WHERE kind = ? AND item = ? AND person = ? AND right = 0 "
+                    "AND run_id = ?)"))));
     if (!prepared) {
         for (QSqlQuery* q : {&s.begin, &s.commit, &s.insertAnswer, &s.countAnswer, &s.markItem, &s.readMemory,
                              &s.writeMemory, &s.countReview, &s.foldedAnswer, &s.insertMistake, &s.ruleHeader,
-                             &s.readSide, &s.writeSide, &s.markRightFirst, &s.foldedRule}) {
+                             &s.readSide, &s.writeSide, &s.markRightFirst, &s.foldedRule, &s.missedInRun}) {
             if (q->lastError().isValid()) {
                 fail(*q);
                 break;
@@ -1026,7 +1032,7 @@ std::optional<RuleState> readRuleState(const QSqlQuery& row, int first, const Ti
 
 } // namespace
 
-bool SqliteLearningRecord::updateMastery(qint64 answerId, const CheckedAnswer& answer)
+bool SqliteLearningRecord::updateMastery(qint64 run, qint64 answerId, const CheckedAnswer& answer)
 {
     if (!rules_)
         return true;
@@ -1048,11 +1054,26 @@ bool SqliteLearningRecord::updateMastery(qint64 answerId, const CheckedAnswer& a
     masteryUpToDate_ = upToDate;
     if (!upToDate)
         return true;
+    // A right answer to an item missed earlier in the run, when it came
+    // back, is no evidence, as one straight after the miss is not.
+    bool afterMiss = answer.afterMiss;
+    if (answer.right && !afterMiss) {
+        s.missedInRun.bindValue(0, kindName(answer.item.kind));
+        s.missedInRun.bindValue(1, answer.item.index);
+        s.missedInRun.bindValue(2, answer.item.person);
+        s.missedInRun.bindValue(3, run);
+        if (!exec(s.missedInRun))
+            return false;
+        afterMiss = s.missedInRun.next() && s.missedInRun.value(0).toInt() == 1;
+        if (!readToTheEnd(s.missedInRun))
+            return false;
+        s.missedInRun.finish();
+    }
     // The sides this answer is evidence of, as mastery counts it.
     const RuleTable& table = *rules_;
     const int slot = table.slotOf(answer.item);
     QList<int> sides;
-    if (slot >= 0 && answer.right && !answer.afterMiss)
+    if (slot >= 0 && answer.right && !afterMiss)
         sides = QList<int>(table.sidesBegin(slot), table.sidesEnd(slot));
     else if (slot >= 0 && !answer.right && table.sideAt(slot, table.indexOf(answer.rule)) >= 0)
         sides = {table.sideAt(slot, table.indexOf(answer.rule))};
@@ -1074,7 +1095,7 @@ bool SqliteLearningRecord::updateMastery(qint64 answerId, const CheckedAnswer& a
         if (found)
             tracing_->setSideState(side, *state);
     }
-    tracing_->answer({answer.item, answer.right, answer.afterMiss, countedTime(answer.answeredAt, bounds_.earliest),
+    tracing_->answer({answer.item, answer.right, afterMiss, countedTime(answer.answeredAt, bounds_.earliest),
                       answer.rule});
     for (int side : sides) {
         const RuleState state = tracing_->sideState(side);
@@ -1410,7 +1431,7 @@ bool SqliteLearningRecord::recordAnswer(qint64 run, const CheckedAnswer& answer)
         return derived(QStringLiteral("states"), [&] { return updateMemory(run, answerId, answer); },
                        [this] { return dropStates(); })
                && (!keepsJournal()
-                   || derived(QStringLiteral("rules"), [&] { return updateMastery(answerId, answer); },
+                   || derived(QStringLiteral("rules"), [&] { return updateMastery(run, answerId, answer); },
                               [this] { return dropMastery(); }));
     });
     if (written)

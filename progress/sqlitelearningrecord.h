@@ -162,7 +162,7 @@ private:
     // stored side that cannot be is dropped with the rest of that cache,
     // to be worked out anew.
     bool writeJournal(qint64 answerId, const CheckedAnswer& answer);
-    bool updateMastery(qint64 answerId, const CheckedAnswer& answer);
+    bool updateMastery(qint64 run, qint64 answerId, const CheckedAnswer& answer);
     bool dropMastery();
     // The time an answer counts at for the caches: none before the record's
     // first possible time, and one stored later than now as given now.

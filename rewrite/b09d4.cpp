@@ -5,7 +5,6 @@
 #include "input/hungariankey.h"
 #include "input/meaning.h"
 #include "input/mistake.h"
-#include "input/wronganswer.h"
 #include "kit/feedback.h"
 #include "kit/fonts.h"
 #include "kit/guard.h"
@@ -200,6 +199,7 @@ void B09d4::applyPreset(const QString& heading)
 void B09d4::applyReviewPreset(const QList<RecordItem>& sentences)
 {
     review_.clear();
+    practisedRule_.clear();
     for (const RecordItem& sentence : sentences) {
         if (sentence.kind == ItemKind::Sentence && sentence.index >= 0 && sentence.index < rewrite::sentenceCount
             && (sentence.person == 1 || sentence.person == 3) && !review_.contains(sentence))
@@ -217,6 +217,16 @@ void B09d4::applyReviewPreset(const QList<RecordItem>& sentences)
     label1_->hide();
     label2_->setText(QStringLiteral("Review: rewrite the due sentences with \"akar\"."));
     setWindowTitle(program().shared().windowTitle + QStringLiteral(" Review of the story."));
+}
+
+void B09d4::applyRulePreset(const QList<RecordItem>& sentences, const QString& rule)
+{
+    applyReviewPreset(sentences);
+    if (!reviewing())
+        return;
+    practisedRule_ = rule;
+    label2_->setText(QStringLiteral("Practice of a rule: %1.").arg(rule));
+    setWindowTitle(program().shared().windowTitle + QStringLiteral(" Practice of the rule %1.").arg(rule));
 }
 
 void B09d4::showReviewEntry(int entry)
@@ -270,7 +280,8 @@ void B09d4::startClicked()
         text1_->setFocus();
         command1_->setEnabled(false);
         record_.start(now());
-        recordedRun_ = program().records().runStarted(QStringLiteral("4"), QStringLiteral("review"));
+        recordedRun_ = program().records().runStarted(
+            QStringLiteral("4"), practisedRule_.isEmpty() ? QStringLiteral("review") : QStringLiteral("rule"));
         newSentence();
         setStatus(sentenceStatus());
         return;
@@ -300,10 +311,11 @@ void B09d4::startClicked()
 QString B09d4::sentenceStatus() const
 {
     if (reviewing())
-        return QStringLiteral("Sentence %1 of the story \u00B7 %2 of %3 to review")
+        return QStringLiteral("Sentence %1 of the story \u00B7 %2 of %3 to %4")
             .arg(state_.itemIndex + 1)
             .arg(reviewEntry_ + 1)
-            .arg(review_.size());
+            .arg(review_.size())
+            .arg(practisedRule_.isEmpty() ? QStringLiteral("review") : QStringLiteral("practise"));
     return QStringLiteral("Sentence %1 of %2").arg(state_.itemIndex + 1).arg(rewrite::sentenceCount);
 }
 
@@ -324,11 +336,11 @@ void B09d4::nextClicked()
                 rewrite::diagnoseSentence(state_.itemIndex, state_.plusMode != 0, given);
             const QString kind = mistakeKind(given, accepted);
             record_.wrong(runEntry(), prompts().value(state_.itemIndex));
-            recordAnswer(false);
+            recordAnswer(false, given, diagnosis);
             sentenceMissed_ = true;
             // The meaning of the sentence before is no news any more.
             describeAnswerBox(text1_, QString(), false);
-            rejectAnswer(wrongAnswerDetails(diagnosis, kind));
+            rejectAnswer(wrongAnswerText(recordedRun_, ItemKind::Sentence, diagnosis, kind));
             setMistakeStatus(diagnosis, kind, sentenceStatus());
         } else {
             record_.right(runEntry());
@@ -340,10 +352,10 @@ void B09d4::nextClicked()
     });
 }
 
-void B09d4::recordAnswer(bool right)
+void B09d4::recordAnswer(bool right, const QString& written, const std::optional<Diagnosis>& diagnosis)
 {
     const RecordItem sentence{ItemKind::Sentence, state_.itemIndex, state_.plusMode ? 1 : 3};
-    program().records().answerChecked(recordedRun_, sentence, right, sentenceMissed_);
+    recordCheckedAnswer(recordedRun_, sentence, right, sentenceMissed_, written, diagnosis);
 }
 
 void B09d4::sp(const QString& search)

@@ -37,6 +37,10 @@ public:
     // there is no "&Plus", and "&Restart" reviews the same sentences again.
     void applyReviewPreset(const QList<RecordItem>& sentences);
     bool reviewing() const { return !review_.isEmpty(); }
+    // The same for a run of the `sentences` that exercise the rule of the
+    // lesson named `rule`, in the story's order: caption and heading name
+    // the rule, and the run is recorded as one of rule practice.
+    void applyRulePreset(const QList<RecordItem>& sentences, const QString& rule);
 
     // Procedures of the check; public so that the window can be driven and
     // checked step by step.
@@ -72,8 +76,10 @@ private:
     QString sentenceStatus() const;
     const QStringList& prompts() const;
     const QStringList& answers() const;
-    // Tells the learning record of an answer to the current sentence.
-    void recordAnswer(bool right);
+    // Tells the learning record of an answer to the current sentence; a
+    // wrong one with what was `written` and the rule `diagnosis` names.
+    void recordAnswer(bool right, const QString& written = QString(),
+                      const std::optional<Diagnosis>& diagnosis = std::nullopt);
     // The current sentence's place in the run: its index, or in a review
     // its entry.
     int runEntry() const;
@@ -85,6 +91,7 @@ private:
     bool sentenceMissed_ = false; // a wrong answer to the current sentence, or its solution shown
     bool solutionShown_ = false;   // the solution of the current sentence was shown before it was answered
     QList<RecordItem> review_;    // the sentences of a review run, in the order of the story
+    QString practisedRule_;       // of a run of rule practice, which plays as a review
     int reviewEntry_ = 0;         // the current one of them
     qint64 recordedRun_ = 0;      // the learning record's handle of the run, 0 when not recorded
 

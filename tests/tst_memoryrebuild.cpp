@@ -58,7 +58,8 @@ const QString irregular = QStringLiteral("verb-irregular");
 
 // Three runs: a first meeting with a miss and its retry, a run three days
 // later with a miss, and a run of the same day that has that item right.
-// Two of the wrong answers name a rule, one names none.
+// Two of the wrong answers name a rule, one names none; kert, missed in the
+// second run, comes back in it after other items.
 const QList<Scripted> script = {
     {0, kert1, true, false, firstDay, {}, {}},
     {0, tukor2, false, false, firstDay + 10'000, QStringLiteral("t\u00FCkrod"), harmony},
@@ -70,6 +71,7 @@ const QList<Scripted> script = {
     {1, tukor2, true, false, firstDay + 3 * day + 10'000, {}, {}},
     {1, eszik, false, false, firstDay + 3 * day + 20'000, QStringLiteral("eszni"), irregular},
     {1, eszik, true, true, firstDay + 3 * day + 30'000, {}, {}},
+    {1, kert1, true, false, firstDay + 3 * day + 40'000, {}, {}},
     {2, eszik, true, false, firstDay + 3 * day + 3600'000, {}, {}},
 };
 
@@ -362,10 +364,17 @@ void TestMemoryRebuild::masteryWorkedOutAgain()
     if (QTest::currentDataTag() == QByteArray("an answer of an older version"))
         answers.append({2, tukor2, true, false, firstDay + 4 * day, {}, {}});
 
-    // What the answers give, one by one.
+    // What the answers give, one by one; a right answer to an item missed
+    // earlier in its run is none.
     RuleMastery expected(*rules);
-    for (const Scripted& a : answers)
-        expected.answer({a.item, a.right, a.afterMiss, a.at, journal ? a.rule : QString()});
+    QSet<std::pair<int, RecordItem>> missed;
+    for (const Scripted& a : answers) {
+        const bool told = a.afterMiss || missed.contains({a.run, a.item});
+        if (!a.right)
+            missed.insert({a.run, a.item});
+        const bool evidence = expected.answer({a.item, a.right, told, a.at, journal ? a.rule : QString()});
+        QCOMPARE(evidence, a.right ? !told : journal && !a.rule.isEmpty());
+    }
     const int vowelHarmony = rules->indexOf(harmony);
     QCOMPARE(expected.mistakes(vowelHarmony), journal ? 1 : 0);
 

@@ -5,7 +5,6 @@
 #include "input/hungariankey.h"
 #include "input/meaning.h"
 #include "input/mistake.h"
-#include "input/wronganswer.h"
 #include "kit/feedback.h"
 #include "kit/fonts.h"
 #include "kit/guard.h"
@@ -222,6 +221,7 @@ void B09d1::applyPracticePreset(const QList<RecordItem>& items)
     const bool nouns = nounExercise();
     state_.practiceItems.clear();
     state_.reviewing = false;
+    state_.practisedRule.clear();
     for (const RecordItem& item : items) {
         const wordform::PracticeItem practice{item.index, nouns ? item.person : 0};
         if (wordform::isPracticeItem(practice, nouns))
@@ -261,6 +261,16 @@ void B09d1::applyReviewPreset(const QList<RecordItem>& items)
                            : QStringLiteral("Review: the verbs that are due."));
 }
 
+void B09d1::applyRulePreset(const QList<RecordItem>& items, const QString& rule)
+{
+    applyPracticePreset(items);
+    if (!practising())
+        return;
+    state_.practisedRule = rule;
+    setWindowTitle(program().shared().windowTitle + QStringLiteral(": practice of the rule %1.").arg(rule));
+    label2_->setText(QStringLiteral("Practice of a rule: %1.").arg(rule));
+}
+
 bool B09d1::practising() const
 {
     return !state_.practiceItems.isEmpty();
@@ -296,10 +306,11 @@ RecordItem B09d1::currentItem() const
     return {ItemKind::Verb, state_.itemIndex, 0};
 }
 
-void B09d1::recordAnswer(bool right)
+void B09d1::recordAnswer(bool right, const std::optional<Diagnosis>& diagnosis)
 {
     if (state_.targetCount > 0)
-        program().records().answerChecked(recordedRun_, currentItem(), right, state_.missFlag == 1);
+        recordCheckedAnswer(recordedRun_, currentItem(), right, state_.missFlag == 1,
+                            right ? QString() : state_.givenAnswer, diagnosis);
 }
 
 void B09d1::Change()
@@ -331,6 +342,7 @@ void B09d1::Change()
         state_.practiceItems.clear();
         state_.practicePool.clear();
         state_.reviewing = false;
+        state_.practisedRule.clear();
         recordedRun_ = 0;
         answeredForm_.clear();
         answeredMeaning_.clear();
@@ -383,10 +395,11 @@ void B09d1::startClicked()
             state_.practiceEntry = -1;
         }
         record_.start(now());
-        const QString variant = reviewing()       ? QStringLiteral("review")
-                                : practising()    ? QStringLiteral("practice")
-                                : state_.plusMode ? QStringLiteral("extended")
-                                                  : QStringLiteral("standard");
+        const QString variant = reviewing()                       ? QStringLiteral("review")
+                                : !state_.practisedRule.isEmpty() ? QStringLiteral("rule")
+                                : practising()                    ? QStringLiteral("practice")
+                                : state_.plusMode                 ? QStringLiteral("extended")
+                                                                  : QStringLiteral("standard");
         recordedRun_ = program().records().runStarted(QString::fromLatin1(info->name), variant);
         pickItem(0, state_.targetCount - 1);
         text1_->setFocus();
@@ -459,17 +472,19 @@ QString B09d1::runStatus() const
         .arg(record_.misses());
 }
 
-void B09d1::reportMistake(const QStringList& accepted)
+std::optional<Diagnosis> B09d1::diagnoseGivenAnswer() const
 {
     // With no item on screen there is nothing to diagnose.
-    std::optional<Diagnosis> diagnosis;
-    QString kind;
-    if (state_.targetCount > 0) {
-        diagnosis = nounExercise() ? wordform::diagnoseNoun(state_.itemIndex, state_.person, state_.givenAnswer)
-                                   : wordform::diagnoseVerb(state_.itemIndex, state_.givenAnswer);
-        kind = mistakeKind(state_.givenAnswer, accepted);
-    }
-    rejectAnswer(wrongAnswerDetails(diagnosis, kind));
+    if (state_.targetCount == 0)
+        return std::nullopt;
+    return nounExercise() ? wordform::diagnoseNoun(state_.itemIndex, state_.person, state_.givenAnswer)
+                          : wordform::diagnoseVerb(state_.itemIndex, state_.givenAnswer);
+}
+
+void B09d1::reportMistake(const QStringList& accepted, const std::optional<Diagnosis>& diagnosis)
+{
+    const QString kind = state_.targetCount > 0 ? mistakeKind(state_.givenAnswer, accepted) : QString();
+    rejectAnswer(wrongAnswerText(recordedRun_, currentItem().kind, diagnosis, kind));
     if (state_.targetCount == 0)
         return;
     setMistakeStatus(diagnosis, kind, runStatus());
@@ -547,11 +562,12 @@ void B09d1::control()
     state_.givenAnswer = answerText(text1_->text());
     const QStringList accepted = currentAcceptedForms();
     const bool right = accepted.contains(state_.givenAnswer);
-    recordAnswer(right);
+    const std::optional<Diagnosis> diagnosis = right ? std::nullopt : diagnoseGivenAnswer();
+    recordAnswer(right, diagnosis);
     if (right)
         acceptItem();
     else
-        reportMistake(accepted);
+        reportMistake(accepted, diagnosis);
 }
 
 void B09d1::contr()
@@ -559,11 +575,12 @@ void B09d1::contr()
     state_.expectedAnswer = state_.infinitiveList.value(state_.itemIndex);
     state_.givenAnswer = answerText(text1_->text());
     const bool right = state_.givenAnswer == state_.expectedAnswer;
-    recordAnswer(right);
+    const std::optional<Diagnosis> diagnosis = right ? std::nullopt : diagnoseGivenAnswer();
+    recordAnswer(right, diagnosis);
     if (right)
         acceptItem();
     else
-        reportMistake({state_.expectedAnswer});
+        reportMistake({state_.expectedAnswer}, diagnosis);
 }
 
 QString B09d1::listenText() const
@@ -648,7 +665,8 @@ void B09d1::solutionClicked()
     if (state_.targetCount > 0 && state_.missFlag == 0 && !solutionShown_) {
         solutionShown_ = true;
         record_.peeked(currentPoolEntry(), entryName());
-        recordAnswer(false);
+        // Nothing was written: the journal keeps an empty answer.
+        recordCheckedAnswer(recordedRun_, currentItem(), false, false);
     }
     program().feedback().message(this, solutionPrefix() + state_.expectedAnswer, program().shared().windowTitle,
                                  Feedback::Icon::Exclamation);

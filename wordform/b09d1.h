@@ -43,6 +43,10 @@ public:
     // are played in that order, and the run is recorded as a review.
     void applyReviewPreset(const QList<RecordItem>& items);
     bool reviewing() const;
+    // The same for a practice run of the `items` that exercise the rule of
+    // the lesson named `rule`: caption and heading name it, and the run is
+    // recorded as one of rule practice.
+    void applyRulePreset(const QList<RecordItem>& items, const QString& rule);
 
     // Heading that exercise 4 shows when opened from this window.
     static QString exercise4Heading();
@@ -86,7 +90,9 @@ private:
     QString runStatus() const;
     // After a wrong answer: the box and the status line with the rule it
     // broke, or else the kind of the mistake against the accepted forms.
-    void reportMistake(const QStringList& accepted);
+    void reportMistake(const QStringList& accepted, const std::optional<Diagnosis>& diagnosis);
+    // The rule of the lesson that the given answer broke, if it broke one.
+    std::optional<Diagnosis> diagnoseGivenAnswer() const;
     // The answers that count as right for the item on screen.
     QStringList currentAcceptedForms() const;
     // The right answer just given and its English, for the status line
@@ -107,8 +113,9 @@ private:
     // entry in a practice run's pool.
     int currentPoolEntry() const;
     RecordItem currentItem() const;
-    // Tells the learning record of an answer checked in a run.
-    void recordAnswer(bool right);
+    // Tells the learning record of an answer checked in a run; a wrong one
+    // with the given answer and the rule `diagnosis` names.
+    void recordAnswer(bool right, const std::optional<Diagnosis>& diagnosis = std::nullopt);
 
     wordform::WordFormState& state_;
     long long drawAttempts_ = 0;

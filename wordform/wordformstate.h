@@ -35,6 +35,9 @@ struct WordFormState {
     // A review run is a practice run that plays its pool in order, most
     // overdue item first, instead of at random.
     bool reviewing = false;
+    // A practice run of the items that exercise one rule of the lesson: the
+    // rule's name; empty for any other run.
+    QString practisedRule;
 };
 
 // Whether a practice item is one the drill has: a noun of the table with a
