@@ -57,6 +57,21 @@ public:
         return QString();
     }
 
+    QString answer(const RecordItem& item) const override
+    {
+        if (!items(item.kind).contains(item))
+            return QString();
+        switch (item.kind) {
+        case ItemKind::Noun:
+            return wordform::acceptedForms(item.index, item.person).value(0);
+        case ItemKind::Verb:
+            return wordform::infinitive(item.index);
+        case ItemKind::Sentence:
+            break;
+        }
+        return item.person == 1 || item.person == 3 ? rewrite::storyAnswer(item.index, item.person == 1) : QString();
+    }
+
     QList<LessonRule> rules() const override
     {
         QList<LessonRule> rules;

@@ -221,6 +221,12 @@ QWidget* Program::showHistory()
     ProgressHistory shown = buildHistory(records_.runs(), records_.missedMost(historyMissedItems), lessonTables());
     shown.forecast = buildForecast(records_.forecast(forecastDays),
                                    QDateTime::fromMSecsSinceEpoch(records_.now()).date());
+    if (const RuleMastery* mastery = records_.mastery()) {
+        QHash<QString, QList<JournalEntry>> latest;
+        for (const LessonRule& rule : lessonTables().rules())
+            latest.insert(rule.key, records_.latestMistakes(rule.key, historyRuleMistakes));
+        shown.rules = buildRuleHistory(*mastery, records_.now(), latest, lessonTables());
+    }
     if (history_)
         history_->close();
     history_ = module->createHistoryWindow(shown);

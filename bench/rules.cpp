@@ -95,6 +95,7 @@ public:
     ItemRange items(ItemKind kind) const override { return lessonTables().items(kind); }
     QString name(const RecordItem& item) const override { return lessonTables().name(item); }
     QString meaning(const RecordItem& item) const override { return lessonTables().meaning(item); }
+    QString answer(const RecordItem& item) const override { return lessonTables().answer(item); }
     QList<LessonRule> rules() const override { return lessonTables().rules(); }
     QList<ExercisedRule> rulesOf(const RecordItem& item) const override
     {

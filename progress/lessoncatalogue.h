@@ -40,6 +40,10 @@ public:
     // eat"); empty for a sentence of the story and for an item the tables do
     // not hold.
     virtual QString meaning(const RecordItem& item) const = 0;
+    // The right answer to an item, the first the drills accept ("kertem",
+    // "enni"; for a sentence of the story the words of its gap, "korán akar
+    // felkelni"); empty for an item the tables do not hold.
+    virtual QString answer(const RecordItem& item) const = 0;
     // Every rule of the lesson, each once, in the order to show them.
     virtual QList<LessonRule> rules() const = 0;
     // The rules that an item exercises, each with its side: each rule that,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "progress/learningrecord.h"
+#include "progress/rulehistory.h"
 
 #include <QDate>
 #include <QList>
@@ -34,6 +35,7 @@ struct ProgressHistory {
     QList<HistoryRun> runs;  // oldest first
     QStringList missedMost;  // "tükör (my): my mirror, 5 times", most missed first
     QList<ForecastDay> forecast; // today first; today's bar counts what is due already
+    QList<HistoryRule> rules;    // every rule of the lesson; none while the mastery is not known
 };
 
 // How many days the forecast shows.

@@ -8,12 +8,14 @@
 #include "app/lessontables.h"
 #include "drill/rulekeys.h"
 #include "progress/reviewschedule.h"
+#include "progress/rulehistory.h"
 #include "progress/rulemastery.h"
 #include "progress/rulepractice.h"
 #include "wordform/diagnosis.h"
 #include "wordform/exercisedrules.h"
 #include "wordform/nouns.h"
 
+#include <QDateTime>
 #include <QTest>
 
 #include <cmath>
@@ -50,6 +52,7 @@ public:
     }
     QString name(const RecordItem&) const override { return QString(); }
     QString meaning(const RecordItem&) const override { return QString(); }
+    QString answer(const RecordItem&) const override { return QString(); }
     QList<LessonRule> rules() const override { return lessonRules; }
     QList<ExercisedRule> rulesOf(const RecordItem& item) const override { return exercised.value(item); }
 };
@@ -101,6 +104,7 @@ Q_DECLARE_METATYPE(QList<RuleAnswer>)
 Q_DECLARE_METATYPE(Counts)
 Q_DECLARE_METATYPE(TracingParameters)
 Q_DECLARE_METATYPE(RuleState)
+Q_DECLARE_METATYPE(StoredMastery)
 
 class TestRuleMastery : public QObject {
     Q_OBJECT
@@ -124,6 +128,13 @@ private Q_SLOTS:
     void weakestSide();
     void vowelHarmonyBrokenIn1a_data();
     void vowelHarmonyBrokenIn1a();
+    void fingerprintFollowsTheTable();
+    void storedMastery_data();
+    void storedMastery();
+    void percents_data();
+    void percents();
+    void namesAsShown();
+    void ruleHistory();
 };
 
 // Known at the start 0.3, learnt 0.15, guessed 0.2, slipped 0.1: one right
@@ -592,6 +603,150 @@ void TestRuleMastery::vowelHarmonyBrokenIn1a()
     QCOMPARE(run.mid(0, first), missed.mid(0, first));
     for (const RecordItem& item : run.mid(first))
         QVERIFY(!schedule.memory(item).answered());
+}
+
+// The fingerprint of a table is the same for the same lesson and another
+// for any change of what the lesson's items exercise.
+void TestRuleMastery::fingerprintFollowsTheTable()
+{
+    const SmallLesson lesson = abLesson();
+    const qint64 print = RuleTable(lesson).fingerprint();
+    QCOMPARE(RuleTable(abLesson()).fingerprint(), print);
+    SmallLesson otherSide = abLesson();
+    otherSide.exercised[noun(1)] = {{u"a"_s, 1}};
+    SmallLesson otherKey = abLesson();
+    otherKey.lessonRules[1].key = u"c"_s;
+    otherKey.exercised[noun(0)] = {{u"a"_s}, {u"c"_s}};
+    SmallLesson moreNouns = abLesson();
+    moreNouns.nouns.count = 11;
+    SmallLesson lessExercised = abLesson();
+    lessExercised.exercised.remove(verb0);
+    for (const SmallLesson* other : {&otherSide, &otherKey, &moreNouns, &lessExercised})
+        QVERIFY(RuleTable(*other).fingerprint() != print);
+}
+
+void TestRuleMastery::storedMastery_data()
+{
+    QTest::addColumn<StoredMastery>("stored");
+    QTest::addColumn<bool>("restored");
+
+    const StoredRuleSide a{u"a"_s, 0, 0.8, at(1), 4, 1};
+    const StoredRuleSide b{u"b"_s, 0, 0.4, at(2), 2, 2};
+    QTest::newRow("as stored") << StoredMastery{{a, b}, {noun(0)}} << true;
+    QTest::newRow("nothing") << StoredMastery{} << true;
+    QTest::newRow("an item of no table") << StoredMastery{{a}, {noun(40)}} << true;
+    QTest::newRow("a rule of no table") << StoredMastery{{a, {u"z"_s, 0, 0.5, at(1), 1, 0}}, {}} << false;
+    QTest::newRow("a side no item has") << StoredMastery{{a, {u"a"_s, 1, 0.5, at(1), 1, 0}}, {}} << false;
+    QTest::newRow("a side twice") << StoredMastery{{a, a}, {}} << false;
+    QTest::newRow("a state that cannot be") << StoredMastery{{a, {u"b"_s, 0, 0.5, at(1), 1, 2}}, {}} << false;
+}
+
+// What a cache keeps of mastery restores it as it was; a stored mastery
+// that the table cannot hold restores nothing.
+void TestRuleMastery::storedMastery()
+{
+    QFETCH(StoredMastery, stored);
+    QFETCH(bool, restored);
+    const SmallLesson lesson = abLesson();
+    const RuleTable table(lesson);
+    RuleMastery mastery(table);
+    mastery.answer(right(noun(1), 0));
+    QCOMPARE(mastery.restore(stored), restored);
+    const StoredMastery again = mastery.stored();
+    if (!restored) {
+        QVERIFY(again.sides.isEmpty() && again.rightFirst.isEmpty());
+        return;
+    }
+    QCOMPARE(again.sides.size(), stored.sides.size());
+    for (qsizetype i = 0; i < stored.sides.size(); ++i) {
+        const StoredRuleSide& x = stored.sides.at(i);
+        const StoredRuleSide& y = again.sides.at(i);
+        QVERIFY(x.rule == y.rule && x.side == y.side && qFuzzyCompare(x.known, y.known) && x.lastAt == y.lastAt
+                && x.attempts == y.attempts && x.mistakes == y.mistakes);
+    }
+    QCOMPARE(again.rightFirst, stored.rightFirst.contains(noun(0)) ? QList<RecordItem>{noun(0)} : QList<RecordItem>{});
+    QVERIFY(!mastery.everRightFirst(noun(1)));
+}
+
+void TestRuleMastery::percents_data()
+{
+    QTest::addColumn<double>("mastery");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("before any answer") << 0.3 << 30;
+    QTest::newRow("just below mastered") << 0.9499 << 94;
+    QTest::newRow("mastered") << masteredAt << 95;
+    QTest::newRow("as known as can be") << 0.998 << 99;
+    QTest::newRow("hardly known") << 0.004 << 0;
+}
+
+// Mastery is shown in whole per cent rounded down: 95 % only once it is
+// mastered, never 100 %.
+void TestRuleMastery::percents()
+{
+    QFETCH(double, mastery);
+    QFETCH(int, percent);
+    QCOMPARE(masteryPercent(mastery), percent);
+}
+
+// The rules as the learner is shown them: the status line's names, and
+// whose a rule is only where a noun rule and a verb rule share a name.
+void TestRuleMastery::namesAsShown()
+{
+    const RuleTable table(lessonTables());
+    QStringList names;
+    for (int rule = 0; rule < table.count(); ++rule)
+        names.append(shownRuleName(table, rule));
+    QCOMPARE(names, (QStringList{u"Vowel harmony"_s, u"Rounding"_s, u"Linking vowel"_s, u"Third person"_s,
+                                 u"Long final vowel"_s, u"Stem change of nouns"_s, u"Person"_s,
+                                 u"No ending of nouns"_s, u"Stem change of verbs"_s, u"No ending of verbs"_s,
+                                 u"-ik verb"_s, u"Infinitive ending"_s, u"Irregular verb"_s, u"akar"_s,
+                                 u"Infinitive after akar"_s, u"Verbal prefix"_s, u"Word order"_s}));
+}
+
+// The Rules part of the history: each rule with its mastery, attempts and
+// mistakes, "not practised yet" before any answer, and its latest mistakes
+// as typed, with the right answer.
+void TestRuleMastery::ruleHistory()
+{
+    const RuleTable table(lessonTables());
+    RuleMastery mastery(table);
+    const RecordItem kert{ItemKind::Noun, 44, 1};
+    const RecordItem ablak{ItemKind::Noun, 0, 1};
+    const QString harmony = ruleKey(ItemKind::Noun, Rule::VowelHarmony);
+    mastery.answer({kert, false, false, at(0), harmony});
+    mastery.answer({ablak, true, false, at(0.1), QString()});
+    for (int day = 1; day < 4; ++day)
+        mastery.answer({kert, true, false, at(day), QString()});
+    const QHash<QString, QList<JournalEntry>> latest{{harmony, {{kert, at(0), u"kertom"_s, harmony}}}};
+    const QList<HistoryRule> rules = buildRuleHistory(mastery, at(3), latest, lessonTables());
+    QCOMPARE(rules.size(), table.count());
+    const HistoryRule& vowels = rules.at(table.indexOf(harmony));
+    QCOMPARE(vowels.name, u"Vowel harmony"_s);
+    QCOMPARE(vowels.attempts, 5);
+    QCOMPARE(vowels.mistakes, 1);
+    QCOMPARE(vowels.percent, masteryPercent(mastery.mastery(table.indexOf(harmony), at(3))));
+    QCOMPARE(vowels.latest.size(), 1);
+    QCOMPARE(vowels.latest.at(0).shown, u"kertom \u2192 kertem"_s);
+    QCOMPARE(vowels.latest.at(0).spoken, u"kertom, instead of kertem"_s);
+    QCOMPARE(vowels.latest.at(0).date, QDateTime::fromMSecsSinceEpoch(at(0)).toString(u"yyyy-MM-dd HH:mm"_s));
+    const HistoryRule& noEnding = rules.at(table.indexOf(ruleKey(ItemKind::Noun, Rule::NoEnding)));
+    QVERIFY(noEnding.mastered);
+    const HistoryRule& prefix = rules.at(table.indexOf(ruleKey(ItemKind::Sentence, Rule::VerbalPrefix)));
+    QCOMPARE(prefix.percent, -1);
+    QVERIFY(prefix.latest.isEmpty());
+
+    const RuleTableModel model(rules);
+    const auto text = [&](const QString& key, int column, int role = Qt::DisplayRole) {
+        return model.index(table.indexOf(key), column).data(role).toString();
+    };
+    QCOMPARE(text(harmony, RuleTableModel::Name), u"Vowel harmony"_s);
+    QCOMPARE(text(harmony, RuleTableModel::Mastery), u"%1 %"_s.arg(vowels.percent));
+    QCOMPARE(text(harmony, RuleTableModel::Attempts), u"5"_s);
+    QCOMPARE(text(harmony, RuleTableModel::Mistakes, Qt::AccessibleTextRole), u"1"_s);
+    QCOMPARE(text(noEnding.key, RuleTableModel::Mastery), u"%1 %, mastered"_s.arg(noEnding.percent));
+    QCOMPARE(text(prefix.key, RuleTableModel::Mastery, Qt::AccessibleTextRole), u"not practised yet"_s);
+    QCOMPARE(model.index(table.indexOf(prefix.key), RuleTableModel::Mastery).data(RuleTableModel::barRole).toInt(),
+             -1);
 }
 
 QTEST_GUILESS_MAIN(TestRuleMastery)

@@ -2,7 +2,8 @@
 // bytes the fuzzer chose is opened by the keeper as the program opens it,
 // its memory states are worked out, and everything the program reads from
 // it is asked for (the counts, the review items, the forecast, the runs and
-// the history's texts); then a run is recorded into it. AddressSanitizer
+// the history's texts, the mastery of the rules, the journal's mistakes and
+// a run of rule practice); then a run is recorded into it. AddressSanitizer
 // and UndefinedBehaviorSanitizer stop at the first fault (a signed
 // overflow, a cast of a value out of range); the target itself stops at a
 // value out of range that reaches what the learner is shown.
@@ -15,6 +16,8 @@
 #include "app/lessontables.h"
 #include "progress/progresshistory.h"
 #include "progress/recordkeeper.h"
+#include "progress/rulehistory.h"
+#include "progress/rulepractice.h"
 #include "progress/sqlitelearningrecord.h"
 
 #include <QCoreApplication>
@@ -51,19 +54,25 @@ QString recordFile()
     return folder->filePath(QStringLiteral("record.sqlite"));
 }
 
-// A record of three runs with misses, its states worked out.
+// A record of three runs with misses, its states and the mastery of the
+// rules worked out; its wrong answers in the journal, most naming a rule.
 void makeTemplate()
 {
     {
         SqliteLearningRecord record(recordFile());
+        record.setRules(std::make_shared<const RuleTable>(lessonTables()));
         if (!record.open().ok)
             fault("cannot make the template record");
         qint64 at = firstRun;
+        const QList<LessonRule> rules = lessonTables().rules();
         for (int r = 0; r < 3; ++r) {
             const qint64 run = record.startRun({QStringLiteral("1a-c"), QStringLiteral("standard"), at});
             for (int i = 0; i < 12; ++i) {
                 const RecordItem item{i % 3 == 2 ? ItemKind::Verb : ItemKind::Noun, i * 7 % 60, i % 3 == 2 ? 0 : 1 + i % 3};
-                record.recordAnswer(run, {item, i % 4 != 0, false, at += 5000});
+                const bool right = i % 4 != 0;
+                const QString rule = right || i == 4 ? QString() : rules.value((r * 5 + i) % rules.size()).key;
+                record.recordAnswer(run, {item, right, false, at += 5000, right ? QString() : QStringLiteral("rossz"),
+                                          rule});
             }
             record.finishRun(run, at += 1000);
             at += 2 * ReviewSchedule::dayMs;
@@ -104,6 +113,11 @@ void changeValues(Input& input)
         {"memories", "lapsed"},   {"memories", "item"},          {"run_reviews", "due"},
         {"run_reviews", "recalled"}, {"memory_cache", "rules"},  {"memory_cache", "last_answer"},
         {"items", "missed_in_last_run"}, {"items", "item"},      {"items", "last_run"},
+        {"mistakes", "written"},  {"mistakes", "rule"},          {"mistakes", "answer_id"},
+        {"rule_sides", "known"},  {"rule_sides", "last_at"},     {"rule_sides", "attempts"},
+        {"rule_sides", "mistakes"}, {"rule_sides", "rule"},      {"rule_sides", "side"},
+        {"rule_right_first", "item"}, {"rule_right_first", "kind"}, {"rule_cache", "rules"},
+        {"rule_cache", "lesson"}, {"rule_cache", "last_answer"},
     };
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fuzz"));
     db.setDatabaseName(recordFile());
@@ -166,7 +180,8 @@ void useTheRecord()
     keeper.setBuiltAt(firstRun - ReviewSchedule::dayMs);
     keeper.setRemembering(true);
     // The work after opening, off this thread, is waited for.
-    for (int i = 0; i < 400 && keeper.isOpen() && (keeper.checking() || !keeper.statesKnown()); ++i) {
+    for (int i = 0; i < 400 && keeper.isOpen() && (keeper.checking() || !keeper.statesKnown() || !keeper.masteryKnown());
+         ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
@@ -191,8 +206,27 @@ void useTheRecord()
         if (row.percent < 0 || row.percent > 100)
             fault("a share shown out of range");
     }
+    // The mastery of the rules as the menu and the history show it.
+    if (const RuleMastery* mastery = keeper.mastery()) {
+        QHash<QString, QList<JournalEntry>> latest;
+        for (const LessonRule& rule : lessonTables().rules()) {
+            const QList<JournalEntry> entries = keeper.latestMistakes(rule.key, historyRuleMistakes);
+            for (const JournalEntry& entry : entries) {
+                if (entry.written.size() > journalTextLength || !lessonTables().items(entry.item.kind).contains(entry.item))
+                    fault("a mistake shown that the journal cannot hold");
+            }
+            latest.insert(rule.key, entries);
+        }
+        for (const HistoryRule& rule : buildRuleHistory(*mastery, keeper.now(), latest, lessonTables())) {
+            if (rule.percent < -1 || rule.percent > 99 || rule.mistakes < 0 || rule.mistakes > rule.attempts)
+                fault("a mastery shown out of range");
+        }
+        for (const RuleChoice& choice : rulePracticeChoices(*mastery, keeper.now()))
+            keeper.rulePracticeItems(choice.rule);
+    }
     const qint64 run = keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
-    keeper.answerChecked(run, {ItemKind::Noun, 3, 1}, false, false);
+    keeper.answerChecked(run, {ItemKind::Noun, 3, 1}, false, false, QStringLiteral("rossz"),
+                         QStringLiteral("noun-vowel-harmony"));
     keeper.answerChecked(run, {ItemKind::Noun, 3, 1}, true, true);
     keeper.answerChecked(run, {ItemKind::Noun, 4, 1}, true, false);
     keeper.runFinished(run);
