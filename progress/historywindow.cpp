@@ -1,5 +1,7 @@
 #include "progress/historywindow.h"
 
+#include "progress/rulespart.h"
+
 #include <QAbstractTableModel>
 #include <QBarSeries>
 #include <QBarSet>
@@ -179,16 +181,6 @@ QChart* makeForecastChart(const QList<ForecastDay>& forecast)
     return chart;
 }
 
-QLabel* heading(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    label->setBuddy(buddy);
-    return label;
-}
-
 } // namespace
 
 QString HistoryWindow::title()
@@ -262,12 +254,19 @@ HistoryWindow::HistoryWindow(const ProgressHistory& history, QWidget* parent)
     charts->addWidget(chart_, 3);
     charts->addWidget(forecast_, 2);
     layout->addLayout(charts, 3);
-    layout->addWidget(heading(QStringLiteral("&Runs, newest first"), runs_, this));
-    layout->addWidget(runs_, 2);
-    layout->addWidget(heading(QStringLiteral("&Missed most over all runs"), missed_, this));
-    layout->addWidget(missed_);
+    // The runs with the items missed most, and beside them the rules.
+    rules_ = new RulesPart(history.rules, this);
+    auto* below = new QHBoxLayout;
+    auto* runsPart = new QVBoxLayout;
+    runsPart->addWidget(historyHeading(QStringLiteral("&Runs, newest first"), runs_, this));
+    runsPart->addWidget(runs_, 2);
+    runsPart->addWidget(historyHeading(QStringLiteral("&Missed most over all runs"), missed_, this));
+    runsPart->addWidget(missed_);
+    below->addLayout(runsPart, 3);
+    below->addWidget(rules_, 2);
+    layout->addLayout(below, 3);
     layout->addWidget(close, 0, Qt::AlignRight);
-    resize(1000, 640);
+    resize(1100, 760);
 }
 
 } // namespace brelo

@@ -10,12 +10,15 @@
 #include "input/wronganswer.h"
 #include "learner.h"
 #include "progress/recordkeeper.h"
+#include "progress/rulehistory.h"
 #include "progress/rulepractice.h"
 #include "rewrite/diagnosis.h"
 #include "rewrite/story.h"
 #include "wordform/diagnosis.h"
 
 #include <QAction>
+#include <QListWidget>
+#include <QTableView>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -112,6 +115,7 @@ void TestRules::vowelHarmonyBrokenOnEveryFrontVowelNoun()
     learner.words()->startClicked();
     int broken = 0;
     QSet<RecordItem> met;
+    QStringList typed; // "kertom → kertem", in the order typed
     for (int guard = 0; learner.running() && guard < 200; ++guard) {
         const RecordItem item{ItemKind::Noun, learner.state().itemIndex, learner.state().person};
         // A missed noun comes back at the end of the run: the learner
@@ -121,6 +125,7 @@ void TestRules::vowelHarmonyBrokenOnEveryFrontVowelNoun()
             const QString wrong = nearMissOf(wordform::nounNearMisses(item.index, item.person), Rule::VowelHarmony);
             QVERIFY(!wrong.isEmpty());
             learner.answer(wrong);
+            typed.append(wrong + u" \u2192 "_s + learner.state().expectedAnswer);
             ++broken;
             const QString details = learner.run.feedback.boxes.last().informative;
             QVERIFY2(details.startsWith(u"Vowel harmony: "_s), qPrintable(details));
@@ -140,6 +145,22 @@ void TestRules::vowelHarmonyBrokenOnEveryFrontVowelNoun()
     for (QAction* other : choices.mid(1))
         QVERIFY2(percentOf(other->text()) > percentOf(choices.first()->text()), qPrintable(other->text()));
     QCOMPARE(learner.records().timesBroken(vowelHarmony), broken);
+
+    // The Rules part of the history opens on vowel harmony, the weakest,
+    // with the latest mistakes as typed, newest first.
+    learner.chooser()->historyItem()->trigger();
+    QWidget* history = learner.program().history();
+    QVERIFY(history);
+    auto* rules = child<QTableView>(history, "HistoryRules");
+    const QModelIndex current = rules->currentIndex();
+    QCOMPARE(current.siblingAtColumn(RuleTableModel::Name).data().toString(), u"Vowel harmony"_s);
+    QCOMPARE(current.siblingAtColumn(RuleTableModel::Mistakes).data().toInt(), broken);
+    QCOMPARE(child<QLabel>(history, "HistoryRuleMistakesHeading")->text(), u"&Latest mistakes with Vowel harmony"_s);
+    auto* mistakes = child<QListWidget>(history, "HistoryRuleMistakes");
+    QCOMPARE(mistakes->count(), historyRuleMistakes);
+    for (int i = 0; i < mistakes->count(); ++i)
+        QVERIFY2(mistakes->item(i)->text().startsWith(typed.at(typed.size() - 1 - i) + u' '), qPrintable(mistakes->item(i)->text()));
+    history->close();
 
     choices.first()->trigger();
     B09d1* practice = learner.words();

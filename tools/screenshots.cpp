@@ -4,6 +4,8 @@
 
 #include "tests/speechsupport.h"
 #include "tests/support.h"
+#include "wordform/diagnosis.h"
+#include "wordform/exercisedrules.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -61,6 +63,33 @@ void answer(Program& program, int count)
     B09d1* drill = program.b09d1();
     auto* box = test::child<QLineEdit>(drill, "Text1");
     for (int i = 0; i < count && !test::child<QPushButton>(drill, "Command1")->isEnabled(); ++i) {
+        box->setText(answerOf(program));
+        drill->nextClicked();
+    }
+}
+
+// Answers the running 1a until vowel harmony has been broken `times` more
+// times: each front-vowel noun met first with its back ending, then right.
+void breakVowelHarmony(Program& program, int times)
+{
+    B09d1* drill = program.b09d1();
+    auto* box = test::child<QLineEdit>(drill, "Text1");
+    const wordform::WordFormState& state = program.wordFormState();
+    QSet<int> met;
+    for (int i = 0; i < 200 && times > 0 && !test::child<QPushButton>(drill, "Command1")->isEnabled(); ++i) {
+        if (wordform::nounRuleSide(Rule::VowelHarmony, state.itemIndex, state.person) == 0
+            && wordform::rulesExercisedByNoun(state.itemIndex, state.person).contains(Rule::VowelHarmony)
+            && !met.contains(state.itemIndex)) {
+            met.insert(state.itemIndex);
+            for (const NearMiss& nearMiss : wordform::nounNearMisses(state.itemIndex, state.person)) {
+                if (nearMiss.rule == Rule::VowelHarmony) {
+                    box->setText(nearMiss.answer);
+                    drill->nextClicked();
+                    --times;
+                    break;
+                }
+            }
+        }
         box->setText(answerOf(program));
         drill->nextClicked();
     }
@@ -161,6 +190,10 @@ int main(int argc, char* argv[])
     drill->nextClicked();
     saveWithBox(drill, run.feedback.boxes.last(), QStringLiteral("b09d1-1a-rule-box"));
     save(drill, QStringLiteral("b09d1-1a-rule"));
+    // More front-vowel nouns with back endings: the box says how often the
+    // rule has been broken.
+    breakVowelHarmony(program, 6);
+    saveWithBox(drill, run.feedback.boxes.last(), QStringLiteral("b09d1-1a-rule-again-box"));
     // The speech items of "&Options", and the speaker button at the right of
     // the status line.
     auto* options = drill->findChild<QMenu*>(QStringLiteral("mnuOptions"));
@@ -226,8 +259,33 @@ int main(int argc, char* argv[])
         save(storyReview, QStringLiteral("b09d4-review-running"));
         storyReview->exitClicked();
     }
+    // A run of 1a with back endings on the front-vowel nouns: "Practise a
+    // rule" with vowel harmony first, its run, and the Rules part of the
+    // history with the mistakes.
+    program.openExercise(program.alap(), 1);
+    program.b09d1()->startClicked();
+    breakVowelHarmony(program, 1000);
+    answer(program, 1000);
+    program.b09d1()->exitClicked();
+    progress = program.alap()->progressMenu();
+    progress->popup(program.alap()->mapToGlobal(QPoint(60, 20)));
+    QCoreApplication::processEvents();
+    QMenu* rules = program.alap()->practiseRuleMenu();
+    rules->popup(progress->mapToGlobal(progress->actionGeometry(rules->menuAction()).topRight()));
+    save(rules, QStringLiteral("alap-rule-menu"));
+    rules->hide();
+    progress->hide();
     QWidget* history = program.showHistory();
     save(history, QStringLiteral("history"));
     save(history->findChild<QWidget*>(QStringLiteral("HistoryForecast")), QStringLiteral("history-forecast"));
+    save(history->findChild<QWidget*>(QStringLiteral("HistoryRulesPart")), QStringLiteral("history-rules"));
+    history->close();
+    if (!rules->actions().isEmpty())
+        rules->actions().first()->trigger();
+    if (B09d1* practice = program.b09d1()) {
+        practice->startClicked();
+        answer(program, 3);
+        save(practice, QStringLiteral("b09d1-rule-running"));
+    }
     return 0;
 }
