@@ -14,6 +14,7 @@
 #include "kit/picturebox.h"
 #include "kit/picturebutton.h"
 #include "kit/placement.h"
+#include "progress/rulehistory.h"
 
 #include <QAction>
 #include <QDBusArgument>
@@ -24,11 +25,14 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -330,7 +334,10 @@ private:
     {
         QStringList paths;
         const QDBusMessage reply = ask(path, QStringLiteral("GetChildren"));
-        if (reply.arguments().isEmpty())
+        // An object gone meanwhile (a table's cell made anew) answers with
+        // an error.
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()
+            || !reply.arguments().first().canConvert<QDBusArgument>())
             return paths;
         const QDBusArgument list = reply.arguments().first().value<QDBusArgument>();
         list.beginArray();
@@ -504,6 +511,7 @@ private Q_SLOTS:
     void resultOfARun();
     void screenReaderHearsTheMeaningAndThePerson();
     void historyWindowAsTheWindowManagerSeesIt();
+    void screenReaderHearsTheRules();
     void programStartsWithItsIdentity_data();
     void programStartsWithItsIdentity();
 
@@ -891,6 +899,47 @@ void TestX11Desktop::historyWindowAsTheWindowManagerSeesIt()
     QTRY_VERIFY_WITH_TIMEOUT(primary_.contains(view_.clientGeometry(id).center()), patienceMs);
     const QStringList window{QStringLiteral("frame")};
     QTRY_COMPARE_WITH_TIMEOUT(reader_.rolesOf(QStringLiteral("Brelo! Your progress")), window, patienceMs);
+}
+
+// The Rules part of the history: a screen reader is told each rule, its
+// mastery in per cent and its counts, and the latest mistakes with the rule
+// selected, what was typed and what was right in words.
+void TestX11Desktop::screenReaderHearsTheRules()
+{
+    QTemporaryDir home;
+    Run run(1, RecordPlace::inFolder(home.path()));
+    run.toChooser();
+    run.program.alap()->rememberItem()->trigger();
+    run.program.openExercise(run.program.alap(), exercise::possessive1);
+    B09d1* words = run.program.b09d1();
+    QVERIFY(test::press(words, "Command1"));
+    wordform::WordFormState& state = run.program.wordFormState();
+    state.itemIndex = 44; // kert, as a draw would put it
+    words->buildExpected();
+    auto* box = test::child<QLineEdit>(words, "Text1");
+    box->setText(u"kertom"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    box->setText(state.expectedAnswer);
+    QTest::keyClick(box, Qt::Key_Return);
+    words->exitClicked();
+    QTRY_VERIFY_WITH_TIMEOUT(run.program.records().masteryKnown(), patienceMs);
+    run.program.alap()->historyItem()->trigger();
+    QWidget* history = run.program.history();
+    QVERIFY(managed(history));
+    const auto* rules = test::child<QTableView>(history, "HistoryRules");
+    const QString mastery = rules->currentIndex().siblingAtColumn(RuleTableModel::Mastery).data().toString();
+    QVERIFY2(QRegularExpression(u"^\\d+ %$"_s).match(mastery).hasMatch(), qPrintable(mastery));
+    const QString date = test::child<QListWidget>(history, "HistoryRuleMistakes")->item(0)->text().section(u"    "_s, 1);
+
+    QList<ScreenReaderView::Heard> heard;
+    QTRY_VERIFY_WITH_TIMEOUT((heard = reader_.objectsOf(QStringLiteral("Brelo! Your progress"), QStringLiteral("frame")),
+                              !named(heard, u"Rules"_s).role.isEmpty()),
+                             patienceMs);
+    const QStringList texts = namesAndDescriptions(heard);
+    for (const QString& said : {u"Vowel harmony"_s, mastery, u"No ending of nouns"_s, u"not practised yet"_s,
+                                u"kertom, instead of kertem, "_s + date})
+        QVERIFY2(texts.contains(said), qPrintable(said + u" not in: "_s + texts.join(u" | "_s)));
+    QCOMPARE(named(heard, u"Rules"_s).role, u"table"_s);
 }
 
 void TestX11Desktop::programStartsWithItsIdentity_data()
