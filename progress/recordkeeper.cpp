@@ -218,11 +218,11 @@ const ReviewSchedule& RecordKeeper::schedule()
     return schedule_;
 }
 
-const RuleTable& RecordKeeper::ruleTable()
+const std::shared_ptr<const RuleTable>& RecordKeeper::sharedRuleTable()
 {
     if (!ruleTable_)
         ruleTable_ = std::make_shared<const RuleTable>(lesson_);
-    return *ruleTable_;
+    return ruleTable_;
 }
 
 const RuleMastery* RecordKeeper::mastery()
@@ -358,8 +358,7 @@ bool RecordKeeper::openRecord()
     // counts what was due by the learner's target.
     record->setTargetRecall(targetRecallPercent() / 100.0);
     record->setClock([this] { return clock_(); });
-    ruleTable();
-    record->setRules(ruleTable_);
+    record->setRules(sharedRuleTable());
     const LearningRecord::Opened opened = record->open();
     if (!opened.keptAs.isEmpty())
         Q_EMIT problem(unreadableText(opened.keptAs));
@@ -577,16 +576,15 @@ void RecordKeeper::flush()
         if (checking())
             unconfirmed_.append(unwritten_.first());
         unwritten_.removeFirst();
-        // Another version wrote answers without tracing the rules: the
-        // mastery is worked out again with them.
-        if (masteryKnown_ && !record_->masteryUpToDate())
-            startWork(false, false);
         // The file takes writes again: states and mastery it could not take
-        // are worked out anew into it.
+        // are worked out anew into it. Another version wrote answers without
+        // tracing the rules: the mastery is worked out again with them.
         if (unstoredStates_ || unstoredMastery_) {
             unstoredStates_.reset();
             unstoredMastery_.reset();
             startWork(false, true);
+        } else if (masteryKnown_ && !record_->masteryUpToDate()) {
+            startWork(false, false);
         }
     }
 }

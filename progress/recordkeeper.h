@@ -122,7 +122,7 @@ public:
 
     // The rules of the lesson as the record traces them, made when first
     // needed.
-    const RuleTable& ruleTable();
+    const RuleTable& ruleTable() { return *sharedRuleTable(); }
     // Whether the mastery of the rules of the open record is known: at once
     // when the file's is up to date, else once it has been worked out off
     // the windows' thread, with the memory states.
@@ -239,6 +239,7 @@ private:
     void leaveOpenFile();
     // The memory states of the open record, read again after any change.
     const ReviewSchedule& schedule();
+    const std::shared_ptr<const RuleTable>& sharedRuleTable();
 
     RecordPlace place_;
     RecordFactory factory_;

@@ -865,7 +865,8 @@ bool SqliteLearningRecord::prepareStatements()
         && s.foldedAnswer.prepare(
             QStringLiteral("UPDATE memory_cache SET last_answer = max(last_answer, ?) WHERE id = 1"))
         && (!keepsJournal()
-            || (s.insertMistake.prepare(QStringLiteral("INSERT INTO mistakes (answer_id, written, rule) VALUES (?, coalesce(?, ''), ?)"))
+            || (s.insertMistake.prepare(
+                    QStringLiteral("INSERT INTO mistakes (answer_id, written, rule) VALUES (?, coalesce(?, ''), ?)"))
                 // The mastery is up to date when it has folded every answer
                 // before this one.
                 && s.ruleHeader.prepare(QStringLiteral(
@@ -1149,13 +1150,15 @@ StoredMastery SqliteLearningRecord::mastery(bool withItems)
         const QVariant key = select.value(0);
         const std::optional<qint64> side = storedInteger(select.value(1));
         const std::optional<RuleState> state = readRuleState(select, 2, bounds_);
-        const bool known = key.typeId() == QMetaType::QString && side
-                           && rules_->sideIndex(rules_->indexOf(key.toString()), int(std::clamp<qint64>(*side, -1, 2))) >= 0;
+        // A side of this table's rules, each once (the key is the table's).
+        const bool known = key.typeId() == QMetaType::QString && side && (*side == 0 || *side == 1)
+                           && rules_->sideIndex(rules_->indexOf(key.toString()), int(*side)) >= 0;
         if (!known || !state) {
             statesDamaged_ = true;
             continue;
         }
-        stored.sides.append({key.toString(), int(*side), state->known, state->lastAt, state->attempts, state->mistakes});
+        stored.sides.append(
+            {key.toString(), int(*side), state->known, state->lastAt, state->attempts, state->mistakes});
     }
     if (!readToTheEnd(select))
         return {};

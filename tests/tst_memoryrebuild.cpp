@@ -129,7 +129,8 @@ void TestMemoryRebuild::partsGiveWhatOneByOneGives()
         QVERIFY(run.prepare(QStringLiteral("INSERT INTO runs (id, exercise, variant, started_at) VALUES (?, '1a', 'standard', ?)")));
         QSqlQuery answer(db);
         QVERIFY(answer.prepare(QStringLiteral(
-            "INSERT INTO answers (run_id, kind, item, person, right, after_miss, answered_at) VALUES (?, ?, ?, ?, ?, ?, ?)")));
+            "INSERT INTO answers (run_id, kind, item, person, right, after_miss, answered_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)")));
         QSqlQuery mistake(db);
         QVERIFY(mistake.prepare(QStringLiteral("INSERT INTO mistakes (answer_id, written, rule) VALUES (?, 'x', ?)")));
         std::mt19937 random(21);
@@ -140,7 +141,8 @@ void TestMemoryRebuild::partsGiveWhatOneByOneGives()
             QVERIFY(run.exec());
             for (int i = 0; i < 100; ++i) {
                 const int kind = int(random() % 3);
-                StoredAnswer stored{r, at += 1000, {ItemKind(kind), int(random() % 100), int(random() % 3)}, random() % 4 != 0};
+                StoredAnswer stored{
+                    r, at += 1000, {ItemKind(kind), int(random() % 100), int(random() % 3)}, random() % 4 != 0};
                 stored.afterMiss = stored.right && random() % 5 == 0;
                 const bool unknown = i == 50;
                 answer.addBindValue(r);

@@ -159,7 +159,8 @@ void TestRules::vowelHarmonyBrokenOnEveryFrontVowelNoun()
     auto* mistakes = child<QListWidget>(history, "HistoryRuleMistakes");
     QCOMPARE(mistakes->count(), historyRuleMistakes);
     for (int i = 0; i < mistakes->count(); ++i)
-        QVERIFY2(mistakes->item(i)->text().startsWith(typed.at(typed.size() - 1 - i) + u' '), qPrintable(mistakes->item(i)->text()));
+        QVERIFY2(mistakes->item(i)->text().startsWith(typed.at(typed.size() - 1 - i) + u' '),
+                 qPrintable(mistakes->item(i)->text()));
     history->close();
 
     choices.first()->trigger();

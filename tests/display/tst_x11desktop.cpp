@@ -929,12 +929,14 @@ void TestX11Desktop::screenReaderHearsTheRules()
     const auto* rules = test::child<QTableView>(history, "HistoryRules");
     const QString mastery = rules->currentIndex().siblingAtColumn(RuleTableModel::Mastery).data().toString();
     QVERIFY2(QRegularExpression(u"^\\d+ %$"_s).match(mastery).hasMatch(), qPrintable(mastery));
-    const QString date = test::child<QListWidget>(history, "HistoryRuleMistakes")->item(0)->text().section(u"    "_s, 1);
+    const QString shown = test::child<QListWidget>(history, "HistoryRuleMistakes")->item(0)->text();
+    const QString date = shown.section(u"    "_s, 1);
 
     QList<ScreenReaderView::Heard> heard;
-    QTRY_VERIFY_WITH_TIMEOUT((heard = reader_.objectsOf(QStringLiteral("Brelo! Your progress"), QStringLiteral("frame")),
-                              !named(heard, u"Rules"_s).role.isEmpty()),
-                             patienceMs);
+    const QString title = QStringLiteral("Brelo! Your progress");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (heard = reader_.objectsOf(title, QStringLiteral("frame")), !named(heard, u"Rules"_s).role.isEmpty()),
+        patienceMs);
     const QStringList texts = namesAndDescriptions(heard);
     for (const QString& said : {u"Vowel harmony"_s, mastery, u"No ending of nouns"_s, u"not practised yet"_s,
                                 u"kertom, instead of kertem, "_s + date})

@@ -180,8 +180,10 @@ void useTheRecord()
     keeper.setBuiltAt(firstRun - ReviewSchedule::dayMs);
     keeper.setRemembering(true);
     // The work after opening, off this thread, is waited for.
-    for (int i = 0; i < 400 && keeper.isOpen() && (keeper.checking() || !keeper.statesKnown() || !keeper.masteryKnown());
-         ++i) {
+    const auto working = [&keeper] {
+        return keeper.checking() || !keeper.statesKnown() || !keeper.masteryKnown();
+    };
+    for (int i = 0; i < 400 && keeper.isOpen() && working(); ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
@@ -212,7 +214,8 @@ void useTheRecord()
         for (const LessonRule& rule : lessonTables().rules()) {
             const QList<JournalEntry> entries = keeper.latestMistakes(rule.key, historyRuleMistakes);
             for (const JournalEntry& entry : entries) {
-                if (entry.written.size() > journalTextLength || !lessonTables().items(entry.item.kind).contains(entry.item))
+                if (entry.written.size() > journalTextLength
+                    || !lessonTables().items(entry.item.kind).contains(entry.item))
                     fault("a mistake shown that the journal cannot hold");
             }
             latest.insert(rule.key, entries);
