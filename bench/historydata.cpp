@@ -4,12 +4,16 @@
 // by the program's own store (so its schema is the real one); the runs and
 // their answers are then written in one transaction, a month of runs a day
 // at a time, each run of one exercise with 20 to 155 answers and about one
-// in ten wrong; last the store opens it once more and so works out the
-// memory states of the review schedule, as a record that the program has
-// kept holds them; with --without-states it has none, as a record of an
-// older version, or one whose states were lost, has none. The same
-// arguments always give the same record.
+// in ten wrong, each wrong one in the journal of mistakes, three in four of
+// them naming a rule the item exercises; last the store opens it once more
+// and so works out the memory states of the review schedule and the mastery
+// of the rules, as a record that the program has kept holds them; with
+// --without-states it has neither, as a record of an older version, or one
+// whose states were lost, has none. The same arguments always give the same
+// record.
 
+#include "app/lessontables.h"
+#include "progress/rulemastery.h"
 #include "progress/sqlitelearningrecord.h"
 
 #include <QCoreApplication>
@@ -47,8 +51,10 @@ int main(int argc, char* argv[])
         fail(QStringLiteral("usage: brelo_bench_history_data FILE RUNS [--without-states]"));
     const QString file = QString::fromLocal8Bit(argv[1]);
     const int runs = QByteArray(argv[2]).toInt();
+    const auto rules = std::make_shared<const RuleTable>(lessonTables());
     {
         SqliteLearningRecord record(file);
+        record.setRules(rules);
         if (!record.open().ok)
             fail(record.problemText());
     }
@@ -65,6 +71,8 @@ int main(int argc, char* argv[])
     QSqlQuery answer(db);
     answer.prepare(QStringLiteral("INSERT INTO answers (run_id, kind, item, person, right, after_miss, answered_at) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery mistake(db);
+    mistake.prepare(QStringLiteral("INSERT INTO mistakes (answer_id, written, rule) VALUES (?, 'rossz', ?)"));
 
     struct Exercise {
         const char* name;
@@ -110,6 +118,16 @@ int main(int argc, char* argv[])
                 answer.addBindValue(at);
                 exec(answer);
                 ++answers;
+                if (attempt == 0) {
+                    const ItemKind kind = story ? ItemKind::Sentence : exercise.kind[0] == 'n' ? ItemKind::Noun
+                                                                                               : ItemKind::Verb;
+                    const QList<ExercisedRule> exercised = lessonTables().rulesOf({kind, index, person});
+                    mistake.addBindValue(answer.lastInsertId());
+                    mistake.addBindValue(random() % 4 != 0 && !exercised.isEmpty()
+                                             ? QVariant(exercised.at(int(random() % exercised.size())).key)
+                                             : QVariant());
+                    exec(mistake);
+                }
             }
             if (wrong)
                 ++misses;
@@ -137,7 +155,8 @@ int main(int argc, char* argv[])
         "SELECT kind, item, person, max(run_id), 0 FROM answers GROUP BY kind, item, person"));
     exec(items);
     if (withoutStates) {
-        for (const char* table : {"memories", "run_reviews", "memory_cache"})
+        for (const char* table :
+             {"memories", "run_reviews", "memory_cache", "rule_sides", "rule_right_first", "rule_cache"})
             QSqlQuery(db).exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     }
     if (!db.commit())
@@ -146,8 +165,10 @@ int main(int argc, char* argv[])
     if (withoutStates)
         return 0;
     SqliteLearningRecord record(file);
+    record.setRules(rules);
     if (!record.open().ok)
         fail(record.problemText());
     record.stateWork(false)();
+    record.masteryWork(false)();
     return 0;
 }

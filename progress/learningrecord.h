@@ -201,19 +201,20 @@ public:
         QString keptAs;
     };
 
-    // The memory states and the mastery of the rules as the work after
-    // opening found them.
+    // The memory states as the work after opening found them.
     struct WorkedOutStates {
-        // The states were worked out anew, since the file's were missing,
-        // older, behind its answers or damaged; else the file's were up to
-        // date.
+        // Worked out anew, since the file's were missing, older, behind its
+        // answers or damaged; else the file's were up to date.
         bool workedOut = false;
-        // What was worked out is in the file; when it cannot be written now,
-        // it is only here.
+        // Those are in the file; when it cannot be written now, they are
+        // only here.
         bool stored = false;
         QList<StoredMemory> states;
-        // The same for the mastery of the rules.
-        bool masteryWorkedOut = false;
+    };
+    // The same for the mastery of the rules.
+    struct WorkedOutMastery {
+        bool workedOut = false;
+        bool stored = false;
         StoredMastery mastery;
     };
 
@@ -239,11 +240,14 @@ public:
     // thread: it reads through a connection of its own and uses nothing of
     // this object, which it may outlive.
     virtual std::function<Problem()> fileCheck() const = 0;
-    // The memory states and the mastery of the rules brought up to date, to
-    // be run on any thread as the check is: each worked out from every
-    // answer where the file's is missing, older or behind its answers, or
-    // whatever the file says when `anew`.
+    // The memory states brought up to date, to be run on any thread as the
+    // check is: worked out from every answer where the file's are missing,
+    // older or behind its answers, or whatever the file says when `anew`.
     virtual std::function<WorkedOutStates()> stateWork(bool anew) const = 0;
+    // The same for the mastery of the rules, from every answer and the
+    // journal; where the file's is worked out from another table of the
+    // lesson too.
+    virtual std::function<WorkedOutMastery()> masteryWork(bool anew) const = 0;
     // Whether the stored memory states were up to date when the file was
     // opened; when not, they are known only once stateWork() has worked
     // them out.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -23,10 +24,9 @@ constexpr int busyTimeoutMs = 5000;
 
 const char answerColumns[] = "SELECT run_id, kind, item, person, right, answered_at FROM answers ";
 // The same with what mastery needs besides: whether a right answer came
-// after a miss, and the rule the journal says a wrong answer named.
-const char journalColumns[] =
-    "SELECT run_id, kind, item, person, right, answered_at, after_miss,"
-    " CASE WHEN right = 0 THEN (SELECT rule FROM mistakes WHERE answer_id = answers.id) END FROM answers ";
+// after a miss, and the id, by which the journal's rule of a wrong answer
+// is found (JournalReader).
+const char journalColumns[] = "SELECT run_id, kind, item, person, right, answered_at, after_miss, id FROM answers ";
 
 const char* columnsFor(const RuleTable* rules)
 {
@@ -127,35 +127,75 @@ bool readRow(sqlite3_stmt* row, const TimeBounds& bounds, StoredAnswer* answer)
     return true;
 }
 
-// What the journal columns add to a row read by readRow. A flag that is
-// none makes a right answer no evidence; a rule that is no key of `rules`
-// names none.
-void readJournal(sqlite3_stmt* row, const RuleTable& rules, StoredAnswer* answer)
-{
-    const std::optional<sqlite3_int64> afterMiss = integerColumn(row, 6);
-    answer->afterMiss = afterMiss != 0;
-    answer->rule = -1;
-    if (sqlite3_column_type(row, 7) != SQLITE_TEXT)
-        return;
-    const char* key = reinterpret_cast<const char*>(sqlite3_column_text(row, 7));
-    const int bytes = sqlite3_column_bytes(row, 7);
-    for (int rule = 0; rule < rules.count(); ++rule) {
-        const QString& known = rules.rule(rule).key;
-        if (known.size() == bytes && known == QLatin1String(key, bytes)) {
-            answer->rule = qint16(rule);
+// The rules the journal says wrong answers named, read in the order of the
+// answers' ids beside the answers themselves: one pass over the journal,
+// rather than a look-up for every wrong answer.
+class JournalReader {
+public:
+    // The journal's rows of the answers with ids in (after, upTo]; none
+    // without `rules`.
+    JournalReader(sqlite3* db, const RuleTable* rules, sqlite3_int64 after, sqlite3_int64 upTo)
+        : statement_(nullptr, sqlite3_finalize)
+        , rules_(rules)
+    {
+        if (!rules)
             return;
-        }
+        statement_ = prepare(db, "SELECT answer_id, rule FROM mistakes WHERE answer_id > ? AND answer_id <= ?"
+                                 " ORDER BY answer_id", &code_);
+        if (code_ != SQLITE_OK)
+            return;
+        sqlite3_bind_int64(statement_.get(), 1, after);
+        sqlite3_bind_int64(statement_.get(), 2, upTo);
+        next();
     }
-}
 
-// One row of the columns for `rules`; false for a row the program cannot
-// have written.
-bool readAnswer(sqlite3_stmt* row, const TimeBounds& bounds, const RuleTable* rules, StoredAnswer* answer)
+    // SQLite's result code of preparing the reading.
+    int code() const { return code_; }
+
+    // The rule, as its index in the table, that the answer with `id` named;
+    // −1 for none, or for a key that is none of the table's. The ids come
+    // in increasing order.
+    qint16 ruleOf(sqlite3_int64 id)
+    {
+        while (row_ && id_ < id)
+            next();
+        if (!row_ || id_ != id || sqlite3_column_type(statement_.get(), 1) != SQLITE_TEXT)
+            return -1;
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), 1));
+        const int bytes = sqlite3_column_bytes(statement_.get(), 1);
+        for (int rule = 0; rule < rules_->count(); ++rule) {
+            const QString& known = rules_->rule(rule).key;
+            if (known.size() == bytes && known == QLatin1String(key, bytes))
+                return qint16(rule);
+        }
+        return -1;
+    }
+
+private:
+    void next()
+    {
+        row_ = sqlite3_step(statement_.get()) == SQLITE_ROW;
+        id_ = row_ ? sqlite3_column_int64(statement_.get(), 0) : 0;
+    }
+
+    Statement statement_;
+    const RuleTable* rules_;
+    int code_ = SQLITE_OK;
+    bool row_ = false;
+    sqlite3_int64 id_ = 0;
+};
+
+// One row of the columns for a reading with or without `journal`; false
+// for a row the program cannot have written. A flag after a miss that is
+// none makes a right answer no evidence.
+bool readAnswer(sqlite3_stmt* row, const TimeBounds& bounds, JournalReader* journal, StoredAnswer* answer)
 {
     if (!readRow(row, bounds, answer))
         return false;
-    if (rules)
-        readJournal(row, *rules, answer);
+    if (journal) {
+        answer->afterMiss = integerColumn(row, 6) != 0;
+        answer->rule = journal->ruleOf(sqlite3_column_int64(row, 7));
+    }
     return true;
 }
 
@@ -178,9 +218,12 @@ int readPart(const QByteArray& file, const AnswerReading& reading, sqlite3_int64
     sqlite3_stmt* select = statement.get();
     sqlite3_bind_int64(select, 1, after);
     sqlite3_bind_int64(select, 2, upTo);
+    JournalReader journal(connection.get(), reading.rules, after, upTo);
+    if (journal.code() != SQLITE_OK)
+        return journal.code();
     StoredAnswer answer;
     while ((code = sqlite3_step(select)) == SQLITE_ROW) {
-        if (readAnswer(select, bounds, reading.rules, &answer))
+        if (readAnswer(select, bounds, reading.rules ? &journal : nullptr, &answer))
             answers->push_back(answer);
     }
     return code == SQLITE_DONE ? SQLITE_OK : code;
@@ -484,112 +527,129 @@ int storeMastery(sqlite3* db, const RuleMastery& mastery, sqlite3_int64 lastAnsw
 
 } // namespace
 
-StatesOutcome workOutStates(const StatesWork& work)
-{
-    StatesOutcome outcome;
-    const QByteArray name = work.file.toUtf8();
-    const Connection connection = openFile(name, SQLITE_OPEN_READWRITE, &outcome.code, work.readOnly);
-    if (outcome.code != SQLITE_OK)
-        return outcome;
-    sqlite3* db = connection.get();
-    const RuleTable* rules = work.rules.get();
-    CacheHeader header;
-    if ((outcome.code = readCacheHeader(db, rules != nullptr, &header)) != SQLITE_OK)
-        return outcome;
-    const bool states =
-        work.anew || header.rules != memoryRulesVersion || header.folded != header.lastAnswer;
-    const bool mastery = rules
-                         && (work.masteryAnew || header.masteryRules != ruleMasteryVersion
-                             || header.lesson != rules->fingerprint() || header.masteryFolded != header.lastAnswer);
-    if (!states && !mastery)
-        return outcome;
+namespace {
 
-    // Read and folded without the write lock, so that the program's own
-    // answers are written meanwhile without waiting.
-    AnswerReading reading{TimeBounds::forRecord(header.firstRunStart, work.now), work.now, header.lastAnswer,
-                          work.readOnly, mastery ? rules : nullptr};
-    const StoredAnswers answers = readAnswers(work.file, reading, &outcome.code);
-    if (outcome.code != SQLITE_OK)
-        return outcome;
-    ReviewSchedule schedule(work.targetRecall, MemoryModel(), work.days);
-    QHash<qint64, RunReview> runs;
-    std::optional<RuleMastery> traced;
-    std::optional<MasteryFold> tracer;
-    if (mastery) {
-        traced.emplace(*rules);
-        tracer.emplace(&*traced);
-    }
-    {
-        // The rules are traced answer after answer, beside the items'
-        // states, which are folded in parts.
-        std::thread tracing;
-        if (mastery)
-            tracing = std::thread([&] { tracer->add(answers); });
-        if (states)
-            foldAnswers(answers, &schedule, &runs);
-        if (tracing.joinable())
-            tracing.join();
-    }
-    outcome.workedOut = states;
-    outcome.masteryWorkedOut = mastery;
+// A cache brought up to date from every answer: how it folds the answers
+// read without the write lock, how it folds each answer written since, and
+// how it is stored in place of the file's, under the write lock.
+struct CacheWork {
+    std::function<void(const StoredAnswers&)> fold;
+    std::function<void(const StoredAnswer&)> foldOne;
+    std::function<int(sqlite3*, sqlite3_int64 lastAnswer)> store;
+};
+
+// Reads every answer of `reading` without holding the write lock, so that
+// the program's own answers are written meanwhile without waiting, folds
+// them, and stores the cache in one short transaction, with the answers
+// that came in meanwhile folded in too. SQLite's result code; `folded`
+// says whether every answer was read and folded, `stored` whether the cache
+// is in the file (never for a file read as it is).
+int refreshCache(sqlite3* db, const QString& file, const AnswerReading& reading, const CacheWork& cache,
+                 bool* folded, bool* stored)
+{
+    *folded = *stored = false;
+    int code = SQLITE_OK;
+    const StoredAnswers answers = readAnswers(file, reading, &code);
+    if (code != SQLITE_OK)
+        return code;
+    cache.fold(answers);
+    *folded = true;
     qint64 latest = reading.bounds.earliest;
     for (const std::vector<StoredAnswer>& part : answers) {
         if (!part.empty())
             latest = part.back().answeredAt;
     }
-    const auto results = [&] {
-        if (states)
-            outcome.states = schedule.items();
-        if (mastery)
-            outcome.mastery = traced->stored();
-    };
-
-    // Stored under the write lock, with the answers written since the
-    // reading began.
-    if (work.readOnly || exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) {
-        outcome.code = sqlite3_extended_errcode(db);
-        results();
-        return outcome;
-    }
-    int code = SQLITE_OK;
-    sqlite3_int64 lastAnswer = header.lastAnswer;
+    if (reading.immutable || exec(db, "BEGIN IMMEDIATE") != SQLITE_OK)
+        return sqlite3_extended_errcode(db);
     {
         const Statement tail = prepare(
             db, (QByteArray(columnsFor(reading.rules)) + "WHERE id > ? ORDER BY id").constData(), &code);
+        JournalReader journal(db, reading.rules, reading.upTo, std::numeric_limits<sqlite3_int64>::max());
+        if (code == SQLITE_OK)
+            code = journal.code();
         if (code == SQLITE_OK) {
-            sqlite3_bind_int64(tail.get(), 1, header.lastAnswer);
+            sqlite3_bind_int64(tail.get(), 1, reading.upTo);
             StoredAnswer answer;
             while ((code = sqlite3_step(tail.get())) == SQLITE_ROW) {
-                if (!readAnswer(tail.get(), reading.bounds, reading.rules, &answer))
+                if (!readAnswer(tail.get(), reading.bounds, reading.rules ? &journal : nullptr, &answer))
                     continue;
-                latest = answer.answeredAt = countedAt(answer.answeredAt, latest, work.now);
-                if (states && schedule.answer(answer.item, answer.run, answer.right, answer.answeredAt).wasDue) {
-                    ++runs[answer.run].due;
-                    runs[answer.run].recalled += answer.right ? 1 : 0;
-                }
-                if (mastery)
-                    tracer->add(answer);
+                latest = answer.answeredAt = countedAt(answer.answeredAt, latest, reading.now);
+                cache.foldOne(answer);
             }
             code = code == SQLITE_DONE ? SQLITE_OK : code;
         }
     }
-    if (code == SQLITE_OK) {
-        CacheHeader now;
+    CacheHeader now;
+    if (code == SQLITE_OK)
         code = readCacheHeader(db, false, &now);
-        lastAnswer = now.lastAnswer;
-    }
-    if (code == SQLITE_OK && states)
-        code = storeStates(db, schedule, runs, lastAnswer);
-    if (code == SQLITE_OK && mastery)
-        code = storeMastery(db, *traced, lastAnswer);
+    if (code == SQLITE_OK)
+        code = cache.store(db, now.lastAnswer);
     if (code == SQLITE_OK)
         code = exec(db, "COMMIT");
     if (code != SQLITE_OK) {
-        outcome.code = sqlite3_extended_errcode(db);
+        code = sqlite3_extended_errcode(db);
         exec(db, "ROLLBACK");
+        return code;
     }
-    outcome.stored = code == SQLITE_OK;
-    results();
+    *stored = true;
+    return SQLITE_OK;
+}
+
+} // namespace
+
+StatesOutcome workOutStates(const StatesWork& work)
+{
+    StatesOutcome outcome;
+    const Connection connection = openFile(work.file.toUtf8(), SQLITE_OPEN_READWRITE, &outcome.code, work.readOnly);
+    if (outcome.code != SQLITE_OK)
+        return outcome;
+    CacheHeader header;
+    if ((outcome.code = readCacheHeader(connection.get(), false, &header)) != SQLITE_OK)
+        return outcome;
+    if (!work.anew && header.rules == memoryRulesVersion && header.folded == header.lastAnswer)
+        return outcome;
+    ReviewSchedule schedule(work.targetRecall, MemoryModel(), work.days);
+    QHash<qint64, RunReview> runs;
+    const CacheWork cache{
+        [&](const StoredAnswers& answers) { foldAnswers(answers, &schedule, &runs); },
+        [&](const StoredAnswer& answer) {
+            if (schedule.answer(answer.item, answer.run, answer.right, answer.answeredAt).wasDue) {
+                ++runs[answer.run].due;
+                runs[answer.run].recalled += answer.right ? 1 : 0;
+            }
+        },
+        [&](sqlite3* db, sqlite3_int64 lastAnswer) { return storeStates(db, schedule, runs, lastAnswer); }};
+    const AnswerReading reading{TimeBounds::forRecord(header.firstRunStart, work.now), work.now, header.lastAnswer,
+                                work.readOnly, nullptr};
+    outcome.code = refreshCache(connection.get(), work.file, reading, cache, &outcome.workedOut, &outcome.stored);
+    if (outcome.workedOut)
+        outcome.states = schedule.items();
+    return outcome;
+}
+
+MasteryOutcome workOutMastery(const MasteryWork& work)
+{
+    MasteryOutcome outcome;
+    const Connection connection = openFile(work.file.toUtf8(), SQLITE_OPEN_READWRITE, &outcome.code, work.readOnly);
+    if (outcome.code != SQLITE_OK || !work.rules)
+        return outcome;
+    CacheHeader header;
+    if ((outcome.code = readCacheHeader(connection.get(), true, &header)) != SQLITE_OK)
+        return outcome;
+    const RuleTable& rules = *work.rules;
+    if (!work.anew && header.masteryRules == ruleMasteryVersion && header.lesson == rules.fingerprint()
+        && header.masteryFolded == header.lastAnswer)
+        return outcome;
+    RuleMastery mastery(rules);
+    MasteryFold fold(&mastery);
+    const CacheWork cache{[&](const StoredAnswers& answers) { fold.add(answers); },
+                          [&](const StoredAnswer& answer) { fold.add(answer); },
+                          [&](sqlite3* db, sqlite3_int64 lastAnswer) { return storeMastery(db, mastery, lastAnswer); }};
+    const AnswerReading reading{TimeBounds::forRecord(header.firstRunStart, work.now), work.now, header.lastAnswer,
+                                work.readOnly, &rules};
+    outcome.code = refreshCache(connection.get(), work.file, reading, cache, &outcome.workedOut, &outcome.stored);
+    if (outcome.workedOut)
+        outcome.mastery = mastery.stored();
     return outcome;
 }
 

@@ -108,11 +108,6 @@ struct StatesWork {
     // The file cannot be written now: it is read as it is, without locks,
     // and the states are not stored.
     bool readOnly = false;
-    // The rules whose mastery the file keeps; none: no mastery is worked
-    // out.
-    std::shared_ptr<const RuleTable> rules;
-    // The same as `anew`, for the mastery.
-    bool masteryAnew = false;
 };
 
 struct StatesOutcome {
@@ -120,22 +115,39 @@ struct StatesOutcome {
     int code = 0;
     // The states were worked out anew (else the file's were up to date).
     bool workedOut = false;
-    // What was worked out is in the file; when it could not take it (it
-    // cannot be written now), it is only here.
+    // Those states are in the file; when it could not take them (it cannot
+    // be written now), they are only here.
     bool stored = false;
     QHash<RecordItem, ItemMemory> states;
-    // The mastery was worked out anew (else the file's was up to date).
-    bool masteryWorkedOut = false;
-    StoredMastery mastery;
 };
 
 // When the file's states are missing, worked out by other rules, behind its
 // answers, or `work.anew` asks it: every answer is read without holding the
 // write lock, folded, and the states written in one short transaction, with
-// the answers that came in meanwhile folded in too. The mastery of the
-// rules the same, when the file's is missing, worked out by other rules or
-// from another table of the lesson, behind its answers, or
-// `work.masteryAnew` asks it; the answers are read once for both.
+// the answers that came in meanwhile folded in too.
 StatesOutcome workOutStates(const StatesWork& work);
+
+// The mastery of the rules of a record brought up to date in its file, in
+// the same way, on any thread.
+struct MasteryWork {
+    QString file;
+    // The rules whose mastery the file keeps.
+    std::shared_ptr<const RuleTable> rules;
+    qint64 now = 0;
+    bool anew = false;
+    bool readOnly = false;
+};
+
+struct MasteryOutcome {
+    int code = 0;
+    bool workedOut = false;
+    bool stored = false;
+    StoredMastery mastery;
+};
+
+// When the file's mastery is missing, worked out by other rules or from
+// another table of the lesson, behind its answers, or `work.anew` asks it:
+// worked out from every answer and the journal, as the states are.
+MasteryOutcome workOutMastery(const MasteryWork& work);
 
 } // namespace brelo

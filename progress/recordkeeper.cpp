@@ -72,11 +72,14 @@ struct RecordKeeper::FileWork {
     // The verdict of the check: -1 while it runs or when none was asked.
     std::atomic<int> check{-1};
     bool checkAsked = false;
-    // The memory states, once known.
+    // The memory states and the mastery of the rules, once known.
     std::atomic<bool> statesDone{false};
     bool statesTaken = false;
+    std::atomic<bool> masteryDone{false};
+    bool masteryTaken = false;
     QMutex mutex;
     LearningRecord::WorkedOutStates states;
+    LearningRecord::WorkedOutMastery mastery;
 };
 
 RecordPlace RecordPlace::standard()
@@ -417,18 +420,27 @@ void RecordKeeper::startWork(bool check, bool anew)
     // Work on the same file that has not answered yet is done again here.
     const bool checkNow = work->checkAsked;
     work_ = work;
-    statesKnown_ = !anew && record_->statesUpToDate();
+    // States worked out since the file was opened stay known; a mastery
+    // behind the answers another version wrote is worked out again.
+    statesKnown_ = !anew && (statesKnown_ || record_->statesUpToDate());
     masteryKnown_ = !anew && record_->masteryUpToDate();
-    if (statesKnown_ && masteryKnown_)
+    if (statesKnown_)
         work->statesDone = work->statesTaken = true;
+    if (masteryKnown_)
+        work->masteryDone = work->masteryTaken = true;
     std::function<LearningRecord::WorkedOutStates()> states;
-    if (!statesKnown_ || !masteryKnown_)
+    if (!statesKnown_)
         states = record_->stateWork(anew);
+    std::function<LearningRecord::WorkedOutMastery()> mastery;
+    if (!masteryKnown_)
+        mastery = record_->masteryWork(anew);
     std::function<LearningRecord::Problem()> damage;
     if (checkNow)
         damage = record_->fileCheck();
-    QThread* thread = QThread::create([this, work, states, damage] {
-        // The states first: the menus wait for them, nothing for the check.
+    QThread* thread = QThread::create([this, work, states, mastery, damage] {
+        // The states first: the review menus wait for them; then the
+        // mastery, which rule practice waits for; nothing waits for the
+        // check.
         if (states) {
             LearningRecord::WorkedOutStates found = states();
             {
@@ -436,6 +448,15 @@ void RecordKeeper::startWork(bool check, bool anew)
                 work->states = std::move(found);
             }
             work->statesDone.store(true);
+            QMetaObject::invokeMethod(this, [this] { takeResults(); }, Qt::QueuedConnection);
+        }
+        if (mastery) {
+            LearningRecord::WorkedOutMastery found = mastery();
+            {
+                const QMutexLocker lock(&work->mutex);
+                work->mastery = std::move(found);
+            }
+            work->masteryDone.store(true);
             QMetaObject::invokeMethod(this, [this] { takeResults(); }, Qt::QueuedConnection);
         }
         if (damage) {
@@ -454,12 +475,22 @@ void RecordKeeper::takeResults()
     const std::shared_ptr<FileWork> work = work_;
     if (work->statesDone.load() && !work->statesTaken) {
         work->statesTaken = true;
-        const QMutexLocker lock(&work->mutex);
-        if (work->states.workedOut && !work->states.stored)
-            unstoredStates_ = work->states.states;
-        if (work->states.masteryWorkedOut && !work->states.stored)
-            unstoredMastery_ = work->states.mastery;
-        statesKnown_ = masteryKnown_ = true;
+        {
+            const QMutexLocker lock(&work->mutex);
+            if (work->states.workedOut && !work->states.stored)
+                unstoredStates_ = work->states.states;
+        }
+        statesKnown_ = true;
+        Q_EMIT changed();
+    }
+    if (work == work_ && work->masteryDone.load() && !work->masteryTaken) {
+        work->masteryTaken = true;
+        {
+            const QMutexLocker lock(&work->mutex);
+            if (work->mastery.workedOut && !work->mastery.stored)
+                unstoredMastery_ = work->mastery.mastery;
+        }
+        masteryKnown_ = true;
         Q_EMIT changed();
     }
     if (work != work_ || !work->checkAsked || work->check.load() < 0)

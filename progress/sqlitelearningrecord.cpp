@@ -1310,15 +1310,27 @@ std::function<LearningRecord::WorkedOutStates()> SqliteLearningRecord::stateWork
     // What the opening found out of date is worked out, whatever the file's
     // header of the states says.
     return [work = StatesWork{file_, schedule_.targetRecall(), schedule_.days(), clock_(), anew || !statesUpToDate_,
-                              readOnly_, keepsJournal() ? rules_ : nullptr, anew || !masteryUpToDate_}] {
+                              readOnly_}] {
         const StatesOutcome outcome = workOutStates(work);
         if (outcome.code != 0)
             logLine(work.file, QStringLiteral("memory states: SQLite code %1").arg(outcome.code));
-        WorkedOutStates found{outcome.workedOut, outcome.stored, {}, outcome.masteryWorkedOut, outcome.mastery};
+        WorkedOutStates found{outcome.workedOut, outcome.stored, {}};
         for (auto it = outcome.states.cbegin(); it != outcome.states.cend(); ++it)
             found.states.append({it.key(), it.value().state.stability, it.value().state.difficulty,
                                  it.value().reviewedAt, it.value().run, it.value().lapsed});
         return found;
+    };
+}
+
+std::function<LearningRecord::WorkedOutMastery()> SqliteLearningRecord::masteryWork(bool anew) const
+{
+    // A record that keeps no mastery has none to work out.
+    return [work = MasteryWork{file_, keepsJournal() ? rules_ : nullptr, clock_(), anew || !masteryUpToDate_,
+                               readOnly_}] {
+        const MasteryOutcome outcome = workOutMastery(work);
+        if (outcome.code != 0)
+            logLine(work.file, QStringLiteral("mastery of the rules: SQLite code %1").arg(outcome.code));
+        return WorkedOutMastery{outcome.workedOut, outcome.stored, outcome.mastery};
     };
 }
 

@@ -62,6 +62,7 @@ public:
     bool fileReplaced() const override;
     std::function<Problem()> fileCheck() const override;
     std::function<WorkedOutStates()> stateWork(bool anew) const override;
+    std::function<WorkedOutMastery()> masteryWork(bool anew) const override;
     bool statesUpToDate() const override { return statesUpToDate_; }
     bool masteryUpToDate() const override { return masteryUpToDate_; }
     bool statesDamaged() override { return std::exchange(statesDamaged_, false); }

@@ -391,8 +391,8 @@ void TestMemoryRebuild::masteryWorkedOutAgain()
         worked = record.statesDamaged();
         QCOMPARE(worked, QTest::currentDataTag() != QByteArray("intact"));
     }
-    const LearningRecord::WorkedOutStates outcome = record.stateWork(worked)();
-    QCOMPARE(outcome.masteryWorkedOut, worked);
+    const LearningRecord::WorkedOutMastery outcome = record.masteryWork(worked)();
+    QCOMPARE(outcome.workedOut, worked);
     QCOMPARE(outcome.stored, worked);
     QVERIFY(record.masteryUpToDate() || worked);
 

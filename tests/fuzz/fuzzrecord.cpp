@@ -78,6 +78,7 @@ void makeTemplate()
             at += 2 * ReviewSchedule::dayMs;
         }
         record.stateWork(true)();
+        record.masteryWork(true)();
     }
     QFile file(recordFile());
     if (!file.open(QIODevice::ReadOnly))
