@@ -16,7 +16,9 @@
 #include "rewrite/story.h"
 #include "wordform/diagnosis.h"
 
+#include <QAbstractSeries>
 #include <QAction>
+#include <QChartView>
 #include <QListWidget>
 #include <QTableView>
 #include <QMenu>
@@ -179,6 +181,15 @@ void TestRules::vowelHarmonyBrokenOnEveryFrontVowelNoun()
     QCOMPARE(run.exercise, u"1a-c"_s);
     QCOMPARE(run.variant, u"rule"_s);
     QVERIFY(run.finished());
+    // The history shows it, and it has a line of its own in the chart.
+    practice->exitClicked();
+    learner.chooser()->historyItem()->trigger();
+    history = learner.program().history();
+    QCOMPARE(child<QTableView>(history, "HistoryRuns")->model()->index(0, 2).data().toString(), u"rule practice"_s);
+    QStringList lines;
+    for (const QAbstractSeries* line : child<QChartView>(history, "HistoryChart")->chart()->series())
+        lines.append(line->name());
+    QCOMPARE(lines, (QStringList{u"1a"_s, u"rule practice: nouns"_s}));
 }
 
 // A rule of the story is practised in the rewrite drill, its sentences in
