@@ -25,13 +25,18 @@
 //                     with the record open, each time timed from the popup
 //                     to the menu's first paint with its review counts made
 //                     anew (needs --record)
+//   --answers [--speak]
+//                     headless: the extended runs of 1a and of exercise 2
+//                     answered right, timed as --latency times them; with
+//                     --speak, "&Speak answers" on, against the sound server
+//                     that PULSE_SERVER names. brelo_bench runs it without
+//                     and with a feature (--record, --speak), round by round
 //   --speech          headless, with the sound server that PULSE_SERVER
-//                     names: the extended 1a run answered right with "&Speak
-//                     answers" on, timed as --latency times it; then, each
-//                     answer waiting for its sound, the time from the Enter
-//                     to the first samples handed to the sound server, for
-//                     the words of another extended 1a run and for the
-//                     sentences of the story in both persons
+//                     names and "&Speak answers" on, each answer waiting for
+//                     its sound: the time from the Enter to the first samples
+//                     handed to the sound server, for the words of an
+//                     extended 1a run and for the sentences of the story in
+//                     both persons
 //   --record FOLDER   with any of the above: the learning record is kept in
 //                     FOLDER, where brelo_bench has turned it on
 //
@@ -482,6 +487,38 @@ void latency(int drawRunCount)
     std::_Exit(0);
 }
 
+qint64 nowNs();
+qint64 awaitSound(Speech& speech, qint64 afterNs);
+
+// Speaks once and waits for the sound: the sound process is started and has
+// said something before anything is timed, as after the first answer of a
+// session.
+void warmUpSpeech(Run& run)
+{
+    const qint64 before = nowNs();
+    run.program.speech().say(QStringLiteral("ablak"), false);
+    awaitSound(run.program.speech(), before);
+}
+
+void answers(bool speak)
+{
+    Run run;
+    // Only in memory: the driver keeps no settings.
+    run.program.speechChoices().setSpeakAnswers(speak);
+    openExercise1a(run);
+    if (speak)
+        warmUpSpeech(run);
+    const LatencyResult nouns = timedRun(run, 155, false);
+    clickButton(run.program.b09d1(), "Command6");
+    if (run.program.shared().exerciseCode != 5)
+        fail("the switch to exercise 2 failed");
+    const LatencyResult verbs = timedRun(run, 74, false);
+    report("1a", nouns);
+    report("2", verbs);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 // Waits until the speech's sound server has been handed samples later than
 // `afterNs` on the monotonic clock; when they were handed, in nanoseconds.
 qint64 awaitSound(Speech& speech, qint64 afterNs)
@@ -528,18 +565,13 @@ void speech()
     // Only in memory: the driver keeps no settings.
     run.program.speechChoices().setSpeakAnswers(true);
     openExercise1a(run);
-    // The sound process is started and has said something before anything
-    // is timed, as after the first answer of a session.
-    const qint64 before = nowNs();
-    run.program.speech().say(QStringLiteral("ablak"), false);
-    awaitSound(run.program.speech(), before);
-
-    report("speaking.1a", timedRun(run, 155, false));
+    warmUpSpeech(run);
 
     B09d1* words = run.program.b09d1();
     auto* answerBox = words->findChild<QLineEdit*>(QStringLiteral("Text1"));
     wordform::WordFormState& state = run.program.wordFormState();
-    clickButton(words, "Command1"); // "&Restart"
+    clickButton(words, "Command9"); // "&Plus"
+    clickButton(words, "Command1"); // "&Start"
     std::vector<double> wordDelays;
     while (state.targetCount != 0)
         wordDelays.push_back(enterToSound(run, answerBox, state.expectedAnswer));
@@ -657,7 +689,7 @@ void reviewMenu(int count)
 void usage()
 {
     std::fprintf(stderr, "usage: brelo_bench_driver --until splash|chooser | --all-windows | --latency [--draw-runs N]"
-                         " | --history N | --review-menu N | --speech   [--record FOLDER]\n");
+                         " | --answers [--speak] | --history N | --review-menu N | --speech   [--record FOLDER]\n");
     std::_Exit(64);
 }
 
@@ -665,7 +697,8 @@ void usage()
 
 int main(int argc, char* argv[])
 {
-    enum class Mode { None, Splash, Chooser, AllWindows, Latency, History, ReviewMenu, Speech } mode = Mode::None;
+    enum class Mode { None, Splash, Chooser, AllWindows, Latency, Answers, History, ReviewMenu, Speech } mode = Mode::None;
+    bool speak = false;
     int drawRunCount = 30;
     int historyOpenings = 0;
     int menuOpenings = 0;
@@ -686,6 +719,10 @@ int main(int argc, char* argv[])
             mode = Mode::Latency;
         } else if (arg == "--speech") {
             mode = Mode::Speech;
+        } else if (arg == "--answers") {
+            mode = Mode::Answers;
+        } else if (arg == "--speak") {
+            speak = true;
         } else if (arg == "--draw-runs" && i + 1 < argc) {
             drawRunCount = std::atoi(argv[++i]);
         } else if (arg == "--history" && i + 1 < argc) {
@@ -700,11 +737,12 @@ int main(int argc, char* argv[])
             usage();
         }
     }
-    if (mode == Mode::None)
-        usage();
     if ((mode == Mode::History || mode == Mode::ReviewMenu) && recordFolder.isEmpty())
         usage();
-    if (mode == Mode::Latency || mode == Mode::History || mode == Mode::ReviewMenu || mode == Mode::Speech)
+    if (mode == Mode::None || (speak && mode != Mode::Answers))
+        usage();
+    if (mode == Mode::Latency || mode == Mode::Answers || mode == Mode::History || mode == Mode::ReviewMenu
+        || mode == Mode::Speech)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // From here on as in main.
@@ -718,6 +756,10 @@ int main(int argc, char* argv[])
 
     if (mode == Mode::Latency) {
         QTimer::singleShot(0, [drawRunCount] { latency(drawRunCount); });
+        return QApplication::exec();
+    }
+    if (mode == Mode::Answers) {
+        QTimer::singleShot(0, [speak] { answers(speak); });
         return QApplication::exec();
     }
     if (mode == Mode::History) {

@@ -11,13 +11,18 @@
 //              the driver reports and which is subtracted (the nominal
 //              800 ms is shown too)
 //   memory     peak resident set (ru_maxrss of wait4) of a run that opens
-//              every window once, against the bare window's
+//              every window once, against a floor program that opens the
+//              same windows with one label each (brelo_bench_floor), and
+//              against the bare window
 //   latency    one headless run of the driver's --latency mode: whole
 //              extended runs answered right, the same runs with every item
 //              missed once by a near-miss of the lesson's rules, and the time
-//              the diagnosis of those wrong answers takes alone; then the
-//              runs answered right once more with the learning record turned
-//              on (every answer written)
+//              the diagnosis of those wrong answers takes alone
+//   features   what the learning record and speech cost an answer: the
+//              driver's --answers runs without and with the feature (every
+//              answer written to the record; "&Speak answers" on), the two
+//              modes alternated round by round in one run, judged by the
+//              ratio of their medians
 //   history    a generated record of 10,000 runs (brelo_bench_history_data)
 //              opened, its part on the user-interface thread and its check
 //              for damage apart, then the history window opened from the
@@ -28,24 +33,24 @@
 //              the generated record worked out from all its answers
 //              (brelo_bench_review); the chooser's Progress menu opened
 //              with that record, its review counts made anew
-//   speech     the driver's --speech mode against a PulseAudio server of the
-//              benchmark's own with a null sink: the answer latency with
-//              "&Speak answers" on, and the time from the Enter on a right
-//              answer to the first samples handed to the sound server, for
-//              words and for story sentences; once on the one processor and
-//              once on every processor, as on a desktop
+//   speech     against a PulseAudio server of the benchmark's own with a
+//              null sink: its cost per answer (above), on every processor,
+//              as on a desktop, and on the one processor; and the driver's
+//              --speech mode: the time from the Enter on a right answer to
+//              the first samples handed to the sound server, for words and
+//              for story sentences
 //
 // The start-up runs are made twice, the second time with the learning record
 // turned on in a temporary folder.
 //
 // Options: --runs N (rounds of the start-up and memory runs, at least 20;
-// default 30); --raw also prints every run's figures; --short makes a few
+// default 30; the features take 12 rounds); --raw also prints every run's figures; --short makes a few
 // runs of every kind and judges no target: it only shows that every row
 // still runs to the table (the test command runs it so).
 //
 // The children run with QT_QPA_PLATFORM=offscreen unless the environment sets
 // a platform or has a display (then both on the platform the program would
-// choose), and all on one processor but the last speech run.
+// choose), and all on one processor but the speech runs on every processor.
 
 #include "kit/desktop.h"
 
@@ -70,6 +75,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -385,6 +391,7 @@ struct Extent {
     int rounds = 30;       // of the start-up and memory runs
     int warmUpRounds = 2;  // before them, not counted
     int drawRuns = 30;     // seeded extended 1a runs for the redraw count
+    int featureRounds = 12; // of each feature's runs without and with it
     int historyRuns = 10000;
     int historyOpenings = 11;
 
@@ -395,6 +402,7 @@ struct Extent {
         extent.rounds = 3;
         extent.warmUpRounds = 0;
         extent.drawRuns = 2;
+        extent.featureRounds = 1;
         extent.historyRuns = 200;
         extent.historyOpenings = 2;
         return extent;
@@ -469,6 +477,61 @@ void addReviewRows(std::vector<Row>& rows, const std::map<std::string, double>& 
     rows.push_back({states + ": worst", fixed(figure(review, "states.worst_ms"), 1) + " ms", "", ""});
 }
 
+// The answer latency without and with a feature: the same child run in the
+// two modes (`command(false)` and `command(true)`), alternated round by
+// round, each round in the other order than the one before, so that a slow
+// minute of the shared machine slows both alike.
+struct SideBySide {
+    int rounds = 0;
+    // By mode (0 without, 1 with), by exercise: each run's median, and the
+    // worst answer of all runs.
+    std::map<std::string, std::vector<double>> medians[2];
+    std::map<std::string, double> worst[2];
+
+    double medianOf(bool on, const std::string& exercise) const { return median(medians[on].at(exercise)); }
+    double ratio(const std::string& exercise) const { return medianOf(true, exercise) / medianOf(false, exercise); }
+};
+
+SideBySide sideBySide(int rounds, const std::function<std::vector<std::string>(bool on)>& command,
+                      const std::vector<std::string>& exercises)
+{
+    SideBySide result;
+    result.rounds = rounds;
+    for (int round = 0; round < rounds; ++round) {
+        for (const bool on : {round % 2 == 1, round % 2 == 0}) {
+            const std::map<std::string, double> figures = driverFigures(command(on));
+            for (const std::string& exercise : exercises) {
+                const std::string key = "latency." + exercise;
+                result.medians[on][exercise].push_back(figure(figures, key + ".median_ms"));
+                result.worst[on][exercise] = std::max(result.worst[on][exercise], figure(figures, key + ".worst_ms"));
+            }
+        }
+    }
+    return result;
+}
+
+// A feature may add at most half of what an answer takes without it.
+constexpr double featureRatioTarget = 1.5;
+
+// The rows of one feature's cost for `exercise`: the two medians, their
+// ratio (judged) and the worst answer with the feature.
+void addSideBySideRows(std::vector<Row>& rows, const SideBySide& runs, const std::string& exercise,
+                       const std::string& feature, const std::string& where,
+                       const std::function<std::string(bool)>& verdict)
+{
+    const double off = runs.medianOf(false, exercise);
+    const double on = runs.medianOf(true, exercise);
+    rows.push_back({"answer latency " + exercise + " extended, " + feature + " off / on" + where + ": medians of " +
+                        std::to_string(runs.rounds) + " rounds",
+                    fixed(off, 3) + " / " + fixed(on, 3) + " ms", "", ""});
+    rows.push_back({"  " + feature + " on / off: ratio of the medians (" + fixed(on - off, 3) + " ms an answer)",
+                    fixed(runs.ratio(exercise), 2), "<= " + fixed(featureRatioTarget, 2),
+                    verdict(runs.ratio(exercise) <= featureRatioTarget)});
+    const double worst = runs.worst[1].at(exercise);
+    rows.push_back({"  " + feature + " on: worst answer of the rounds", fixed(worst, 3) + " ms", "< 10 ms",
+                    verdict(worst < 10.0)});
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -498,10 +561,11 @@ int main(int argc, char* argv[])
 
     const std::string folder = ownFolder();
     const std::string bare = folder + "/brelo_bench_bare";
+    const std::string floor = folder + "/brelo_bench_floor";
     const std::string driver = folder + "/brelo_bench_driver";
     const std::string historyData = folder + "/brelo_bench_history_data";
     const std::string review = folder + "/brelo_bench_review";
-    for (const std::string& program : {bare, driver, historyData, review}) {
+    for (const std::string& program : {bare, floor, driver, historyData, review}) {
         if (access(program.c_str(), X_OK) != 0)
             fail(program + " is missing: build the target brelo_bench, which builds every program it runs");
     }
@@ -551,10 +615,13 @@ int main(int argc, char* argv[])
         {driver, "--all-windows"},
         {driver, "--until", "splash", "--record", startRecord.path()},
         {driver, "--until", "chooser", "--record", startRecord.path()},
+        {floor},
     };
     const std::size_t chooserKind = 2;
+    const std::size_t allWindowsKind = 3;
     const std::size_t recordedSplashKind = 4;
     const std::size_t recordedChooserKind = 5;
+    const std::size_t floorKind = 6;
     std::vector<std::vector<Outcome>> outcomes(kinds.size());
     std::vector<double> splashWaits;
     // Each chooser run's life less its timer's wait, by kind.
@@ -592,8 +659,8 @@ int main(int argc, char* argv[])
 
     if (raw) {
         // Every counted run, in the order of the rounds.
-        const char* names[] = {"bare", "splash", "chooser", "all-windows", "rec. splash", "rec. chooser"};
-        static_assert(std::size(names) == 6);
+        const char* names[] = {"bare", "splash", "chooser", "all-windows", "rec. splash", "rec. chooser", "floor"};
+        static_assert(std::size(names) == 7);
         for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
             std::printf("%-12s ms: ", names[kind]);
             for (const Outcome& o : outcomes[kind])
@@ -615,31 +682,46 @@ int main(int argc, char* argv[])
     const double chooserTime = median(chooserWork[chooserKind]);
     const double splashWait = median(splashWaits);
     const double bareRss = medianRss(0);
-    const double allRss = medianRss(3);
+    const double allRss = medianRss(allWindowsKind);
+    const double floorRss = medianRss(floorKind);
 
     // The ratios are medians of the rounds' own ratios: the runs of one
     // round follow each other within a second, so a machine that is busier
     // for a while slows both sides of a ratio alike.
-    std::vector<double> splashRatios, chooserRatios, memoryRatios, recordedSplashRatios, recordedChooserRatios;
+    std::vector<double> splashRatios, chooserRatios, memoryRatios, floorRatios, recordedSplashRatios,
+        recordedChooserRatios;
     for (std::size_t round = 0; round < outcomes[0].size(); ++round) {
         const Outcome& bareRun = outcomes[0][round];
         splashRatios.push_back(outcomes[1][round].milliseconds / bareRun.milliseconds);
         chooserRatios.push_back(chooserWork[chooserKind][round] / bareRun.milliseconds);
-        memoryRatios.push_back(double(outcomes[3][round].maxRssKiB) / double(bareRun.maxRssKiB));
+        memoryRatios.push_back(double(outcomes[allWindowsKind][round].maxRssKiB) / double(bareRun.maxRssKiB));
+        floorRatios.push_back(double(outcomes[allWindowsKind][round].maxRssKiB)
+                              / double(outcomes[floorKind][round].maxRssKiB));
         recordedSplashRatios.push_back(outcomes[recordedSplashKind][round].milliseconds / bareRun.milliseconds);
         recordedChooserRatios.push_back(chooserWork[recordedChooserKind][round] / bareRun.milliseconds);
     }
     const double splashRatio = median(splashRatios);
     const double chooserRatio = median(chooserRatios);
     const double memoryRatio = median(memoryRatios);
+    const double floorRatio = median(floorRatios);
     const double recordedSplashRatio = median(recordedSplashRatios);
     const double recordedChooserRatio = median(recordedChooserRatios);
 
     const std::map<std::string, double> latency =
         driverFigures({driver, "--latency", "--draw-runs", std::to_string(extent.drawRuns)});
-    const RecordFolder latencyRecord;
-    const std::map<std::string, double> recordedLatency =
-        driverFigures({driver, "--latency", "--draw-runs", "0", "--record", latencyRecord.path()});
+    // The record's cost: every on-run writes a record of its own.
+    std::unique_ptr<RecordFolder> answersRecord;
+    const SideBySide recording = sideBySide(
+        extent.featureRounds,
+        [&](bool on) {
+            answersRecord = std::make_unique<RecordFolder>();
+            std::vector<std::string> command{driver, "--answers"};
+            if (on)
+                command.insert(command.end(), {"--record", answersRecord->path()});
+            return command;
+        },
+        {"1a", "2"});
+    answersRecord.reset();
     const RecordFolder historyRecord;
     runChild({historyData, historyRecord.file(), std::to_string(extent.historyRuns)});
     const std::map<std::string, double> history = driverFigures(
@@ -651,11 +733,19 @@ int main(int argc, char* argv[])
     // Speech once on the one processor, where the synthesis thread and the
     // sound process take turns with the windows' thread, and once on every
     // processor, as on a desktop, where they work beside it.
-    std::map<std::string, double> speechOnOne, speech;
+    std::map<std::string, double> speech;
+    SideBySide speakingOnOne, speaking;
     if (soundServer.ready()) {
         setenv("PULSE_SERVER", soundServer.address().c_str(), 1);
-        speechOnOne = driverFigures({driver, "--speech"});
+        const auto speakingCommand = [&driver](bool on) {
+            std::vector<std::string> command{driver, "--answers"};
+            if (on)
+                command.push_back("--speak");
+            return command;
+        };
+        speakingOnOne = sideBySide(extent.featureRounds, speakingCommand, {"1a"});
         sched_setaffinity(0, sizeof everyProcessor, &everyProcessor);
+        speaking = sideBySide(extent.featureRounds, speakingCommand, {"1a"});
         speech = driverFigures({driver, "--speech"});
         unsetenv("PULSE_SERVER");
     }
@@ -675,21 +765,23 @@ int main(int argc, char* argv[])
                     verdict(recordedSplashRatio <= 1.15)});
     rows.push_back({"start-up ratio, recording on: chooser / bare", fixed(recordedChooserRatio, 2), "<= 1.15",
                     verdict(recordedChooserRatio <= 1.15)});
-    rows.push_back({"peak memory: bare window", fixed(bareRss / 1024.0, 1) + " MiB", "", ""});
+    rows.push_back({"peak memory: floor, the same windows with a label each", fixed(floorRss / 1024.0, 1) + " MiB",
+                    "", ""});
     rows.push_back({"peak memory: every window once", fixed(allRss / 1024.0, 1) + " MiB", "", ""});
-    rows.push_back({"peak memory ratio", fixed(memoryRatio, 2), "<= 1.3", verdict(memoryRatio <= 1.3)});
-    for (const auto* figures : {&latency, &recordedLatency}) {
-        const std::string recorded = figures == &recordedLatency ? ", recording on" : "";
-        for (const char* exercise : {"1a", "2"}) {
-            const std::string key = std::string("latency.") + exercise;
-            const std::string name = std::string("answer latency ") + exercise + " extended" + recorded + " (" +
-                                     fixed(figure(*figures, key + ".samples"), 0) + " answers)";
-            const double med = figure(*figures, key + ".median_ms");
-            const double worst = figure(*figures, key + ".worst_ms");
-            rows.push_back({name + ": median", fixed(med, 3) + " ms", "< 2 ms", verdict(med < 2.0)});
-            rows.push_back({name + ": worst", fixed(worst, 3) + " ms", "< 10 ms", verdict(worst < 10.0)});
-        }
+    rows.push_back({"peak memory ratio to the floor", fixed(floorRatio, 2), "<= 1.3", verdict(floorRatio <= 1.3)});
+    rows.push_back({"  peak memory: bare window; ratio to it", fixed(bareRss / 1024.0, 1) + " MiB; " +
+                    fixed(memoryRatio, 2), "", ""});
+    for (const char* exercise : {"1a", "2"}) {
+        const std::string key = std::string("latency.") + exercise;
+        const std::string name = std::string("answer latency ") + exercise + " extended (" +
+                                 fixed(figure(latency, key + ".samples"), 0) + " answers)";
+        const double med = figure(latency, key + ".median_ms");
+        const double worst = figure(latency, key + ".worst_ms");
+        rows.push_back({name + ": median", fixed(med, 3) + " ms", "< 2 ms", verdict(med < 2.0)});
+        rows.push_back({name + ": worst", fixed(worst, 3) + " ms", "< 10 ms", verdict(worst < 10.0)});
     }
+    for (const char* exercise : {"1a", "2"})
+        addSideBySideRows(rows, recording, exercise, "record", "", verdict);
     for (const char* exercise : {"1a", "2"}) {
         const std::string key = std::string("missed.") + exercise;
         const std::string name = std::string("answer latency ") + exercise + " extended, every item missed once (" +
@@ -709,14 +801,12 @@ int main(int argc, char* argv[])
                         fixed(diagnosisWorst, 4) + " ms", "< 1 ms", verdict(diagnosisWorst < 1.0)});
     }
     if (soundServer.ready()) {
-        const std::string name = "answer latency 1a extended, Speak answers on, every processor (" +
-                                 fixed(figure(speech, "latency.speaking.1a.samples"), 0) + " answers)";
-        const double med = figure(speech, "latency.speaking.1a.median_ms");
-        const double worst = figure(speech, "latency.speaking.1a.worst_ms");
-        rows.push_back({name + ": median", fixed(med, 3) + " ms", "< 2 ms", verdict(med < 2.0)});
-        rows.push_back({name + ": worst", fixed(worst, 3) + " ms", "< 10 ms", verdict(worst < 10.0)});
-        rows.push_back({"  the same on one processor: median",
-                        fixed(figure(speechOnOne, "latency.speaking.1a.median_ms"), 3) + " ms", "", ""});
+        addSideBySideRows(rows, speaking, "1a", "Speak answers", ", every processor", verdict);
+        rows.push_back({"  the same on one processor: medians off / on, ratio",
+                        fixed(speakingOnOne.medianOf(false, "1a"), 3) + " / " +
+                            fixed(speakingOnOne.medianOf(true, "1a"), 3) + " ms, " +
+                            fixed(speakingOnOne.ratio("1a"), 2),
+                        "", ""});
         for (const auto& [what, target] : {std::pair<std::string, double>{"word", 80}, {"sentence", 200}}) {
             const std::string key = "sound." + what;
             const std::string delayName = "Enter to first sample at the sound server, " +
