@@ -17,7 +17,8 @@
 //                     the status line painted with its diagnosis, and the
 //                     diagnosis itself timed alone; then the redraw attempts
 //                     of N more extended 1a runs
-//   --history N       headless: the record opened and checked, then the
+//   --history N       headless: the record opened and checked, what the
+//                     history window reads of it timed alone, then the
 //                     history window opened N times from the chooser's menu,
 //                     each time timed from the click to the window's first
 //                     paint (needs --record)
@@ -50,6 +51,7 @@
 #include "kit/desktop.h"
 #include "kit/feedback.h"
 #include "kit/randomsource.h"
+#include "progress/progresshistory.h"
 #include "rewrite/b09d4.h"
 #include "rewrite/story.h"
 #include "speech/speech.h"
@@ -615,6 +617,17 @@ void history(int count)
     }
     std::printf("history.open_ms %.3f\n", std::chrono::duration<double, std::milli>(opened - opening).count());
     std::printf("history.check_ms %.3f\n", std::chrono::duration<double, std::milli>(Clock::now() - opened).count());
+    // What the window needs of the record, read alone: its part of an opening.
+    std::vector<double> reads;
+    for (int i = 0; i < 3; ++i) {
+        const Clock::time_point begin = Clock::now();
+        const qsizetype runs = run.program.records().runs().size();
+        const qsizetype missed = run.program.records().missedMost(historyMissedItems).size();
+        reads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        if (runs == 0 || missed < 0)
+            fail("the record has no runs");
+    }
+    std::printf("history.read_ms %.3f\n", median(reads));
     FirstPaint watch;
     qApp->installEventFilter(&watch);
     QAction* item = run.program.alap()->historyItem();

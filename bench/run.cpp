@@ -26,7 +26,7 @@
 //   history    a generated record of 10,000 runs (brelo_bench_history_data)
 //              opened, its part on the user-interface thread and its check
 //              for damage apart, then the history window opened from the
-//              chooser
+//              chooser; the history window once more with 100,000 runs
 //   review     the review schedule with a simulated learner over 60 days,
 //              against reviewing everything every day and against the rule
 //              "latest run had a miss"; the memory states of every item of
@@ -393,6 +393,7 @@ struct Extent {
     int drawRuns = 30;     // seeded extended 1a runs for the redraw count
     int featureRounds = 12; // of each feature's runs without and with it
     int historyRuns = 10000;
+    int largeHistoryRuns = 100000;
     int historyOpenings = 11;
 
     static Extent shortRun()
@@ -404,6 +405,7 @@ struct Extent {
         extent.drawRuns = 2;
         extent.featureRounds = 1;
         extent.historyRuns = 200;
+        extent.largeHistoryRuns = 400;
         extent.historyOpenings = 2;
         return extent;
     }
@@ -726,6 +728,14 @@ int main(int argc, char* argv[])
     runChild({historyData, historyRecord.file(), std::to_string(extent.historyRuns)});
     const std::map<std::string, double> history = driverFigures(
         {driver, "--history", std::to_string(extent.historyOpenings), "--record", historyRecord.path()});
+    std::map<std::string, double> largeHistory;
+    // A record ten times as long, for the history window only.
+    {
+        const RecordFolder largeRecord;
+        runChild({historyData, largeRecord.file(), std::to_string(extent.largeHistoryRuns)});
+        largeHistory = driverFigures(
+            {driver, "--history", std::to_string(extent.historyOpenings), "--record", largeRecord.path()});
+    }
     const std::map<std::string, double> reviewFigures = driverFigures(
         {review, "--rounds", std::to_string(extent.scaled(5, 1)), "--record", historyRecord.file()});
     const std::map<std::string, double> menu = driverFigures(
@@ -820,12 +830,17 @@ int main(int argc, char* argv[])
     } else {
         rows.push_back({"speech: no sound server could be started (pulseaudio, pactl)", "-", "", ""});
     }
-    const double historyMedian = figure(history, "history.median_ms");
-    const std::string historyName = "history window, " + fixed(figure(history, "history.runs"), 0) + " runs (" +
-                                    fixed(figure(history, "history.openings"), 0) + " openings)";
-    rows.push_back({historyName + ": median", fixed(historyMedian, 1) + " ms", "< 300 ms",
-                    verdict(historyMedian < 300.0)});
-    rows.push_back({historyName + ": worst", fixed(figure(history, "history.worst_ms"), 1) + " ms", "", ""});
+    using HistoryTarget = std::pair<const std::map<std::string, double>*, double>;
+    for (const auto& [figures, target] : {HistoryTarget{&history, 50.0}, HistoryTarget{&largeHistory, 150.0}}) {
+        const double historyMedian = figure(*figures, "history.median_ms");
+        const std::string historyName = "history window, " + fixed(figure(*figures, "history.runs"), 0) +
+                                        " runs (" + fixed(figure(*figures, "history.openings"), 0) + " openings)";
+        rows.push_back({historyName + ": median", fixed(historyMedian, 1) + " ms", "< " + fixed(target, 0) + " ms",
+                        verdict(historyMedian < target)});
+        rows.push_back({historyName + ": worst", fixed(figure(*figures, "history.worst_ms"), 1) + " ms", "", ""});
+        rows.push_back({"  of it, reading the runs and the items missed most from the record",
+                        fixed(figure(*figures, "history.read_ms"), 1) + " ms", "", ""});
+    }
     const double recordOpening = figure(history, "history.open_ms");
     rows.push_back({"record of " + fixed(figure(history, "history.runs"), 0) + " runs opened: user-interface thread",
                     fixed(recordOpening, 1) + " ms", "< 16 ms", verdict(recordOpening < 16.0)});
