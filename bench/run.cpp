@@ -34,11 +34,12 @@
 //              (brelo_bench_review); the chooser's Progress menu opened
 //              with that record, its review counts made anew
 //   speech     against a PulseAudio server of the benchmark's own with a
-//              null sink: its cost per answer (above), on every processor,
-//              as on a desktop, and on the one processor; and the driver's
-//              --speech mode: the time from the Enter on a right answer to
-//              the first samples handed to the sound server, for words and
-//              for story sentences
+//              null sink: its cost per answer (above), on two processors, as
+//              on the smallest desktop, and for comparison on the one
+//              processor and on every processor; and the driver's --speech
+//              mode on two processors: the time from the Enter on a right
+//              answer to the first samples handed to the sound server, for
+//              words and for story sentences
 //
 // The start-up runs are made twice, the second time with the learning record
 // turned on in a temporary folder.
@@ -50,7 +51,7 @@
 //
 // The children run with QT_QPA_PLATFORM=offscreen unless the environment sets
 // a platform or has a display (then both on the platform the program would
-// choose), and all on one processor but the speech runs on every processor.
+// choose), and all on one processor but the speech runs.
 
 #include "kit/desktop.h"
 
@@ -583,6 +584,19 @@ int main(int argc, char* argv[])
     CPU_ZERO(&everyProcessor);
     sched_getaffinity(0, sizeof everyProcessor, &everyProcessor);
     const int processor = sched_getcpu();
+    // That one and the next one the command may use, for speech.
+    cpu_set_t twoProcessors;
+    CPU_ZERO(&twoProcessors);
+    if (processor >= 0) {
+        CPU_SET(processor, &twoProcessors);
+        for (int k = 1; k < CPU_SETSIZE; ++k) {
+            const int other = (processor + k) % CPU_SETSIZE;
+            if (CPU_ISSET(other, &everyProcessor)) {
+                CPU_SET(other, &twoProcessors);
+                break;
+            }
+        }
+    }
     if (processor >= 0) {
         cpu_set_t one;
         CPU_ZERO(&one);
@@ -740,11 +754,13 @@ int main(int argc, char* argv[])
         {review, "--rounds", std::to_string(extent.scaled(5, 1)), "--record", historyRecord.file()});
     const std::map<std::string, double> menu = driverFigures(
         {driver, "--review-menu", std::to_string(extent.scaled(21, 2)), "--record", historyRecord.path()});
-    // Speech once on the one processor, where the synthesis thread and the
-    // sound process take turns with the windows' thread, and once on every
-    // processor, as on a desktop, where they work beside it.
+    // Speech on two processors, as on the smallest desktop, where the
+    // synthesis thread and the sound process work beside the windows'
+    // thread; for comparison on the one processor, where they take turns
+    // with it, and on every processor of the machine, where other programs
+    // run too on a shared one.
     std::map<std::string, double> speech;
-    SideBySide speakingOnOne, speaking;
+    SideBySide speakingOnOne, speaking, speakingOnEvery;
     if (soundServer.ready()) {
         setenv("PULSE_SERVER", soundServer.address().c_str(), 1);
         const auto speakingCommand = [&driver](bool on) {
@@ -754,9 +770,11 @@ int main(int argc, char* argv[])
             return command;
         };
         speakingOnOne = sideBySide(extent.featureRounds, speakingCommand, {"1a"});
-        sched_setaffinity(0, sizeof everyProcessor, &everyProcessor);
+        sched_setaffinity(0, sizeof twoProcessors, &twoProcessors);
         speaking = sideBySide(extent.featureRounds, speakingCommand, {"1a"});
         speech = driverFigures({driver, "--speech"});
+        sched_setaffinity(0, sizeof everyProcessor, &everyProcessor);
+        speakingOnEvery = sideBySide(extent.featureRounds, speakingCommand, {"1a"});
         unsetenv("PULSE_SERVER");
     }
 
@@ -811,12 +829,13 @@ int main(int argc, char* argv[])
                         fixed(diagnosisWorst, 4) + " ms", "< 1 ms", verdict(diagnosisWorst < 1.0)});
     }
     if (soundServer.ready()) {
-        addSideBySideRows(rows, speaking, "1a", "Speak answers", ", every processor", verdict);
-        rows.push_back({"  the same on one processor: medians off / on, ratio",
-                        fixed(speakingOnOne.medianOf(false, "1a"), 3) + " / " +
-                            fixed(speakingOnOne.medianOf(true, "1a"), 3) + " ms, " +
-                            fixed(speakingOnOne.ratio("1a"), 2),
-                        "", ""});
+        addSideBySideRows(rows, speaking, "1a", "Speak answers", ", two processors", verdict);
+        for (const auto& [runs, where] : {std::pair{&speakingOnOne, "one processor"},
+                                          std::pair{&speakingOnEvery, "every processor"}})
+            rows.push_back({std::string("  the same on ") + where + ": medians off / on, ratio",
+                            fixed(runs->medianOf(false, "1a"), 3) + " / " + fixed(runs->medianOf(true, "1a"), 3) +
+                                " ms, " + fixed(runs->ratio("1a"), 2),
+                            "", ""});
         for (const auto& [what, target] : {std::pair<std::string, double>{"word", 80}, {"sentence", 200}}) {
             const std::string key = "sound." + what;
             const std::string delayName = "Enter to first sample at the sound server, " +
