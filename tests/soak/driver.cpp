@@ -276,6 +276,8 @@ Driver::Driver(std::uint64_t seed, EventLog& log, bool trace, bool soundServer, 
     // A Monday morning; the same in every run of a seed.
     , clock_(QDateTime(QDate(2026, 3, 2), QTime(8, 0), QTimeZone::utc()).toMSecsSinceEpoch())
 {
+    if (!recordHome_.isValid())
+        qFatal("brelo_soak: no temporary folder for the learning record (%s)", qPrintable(recordHome_.errorString()));
     QString why = QStringLiteral("no mount namespace of its own");
     ownFileSystem_ = ownMounts && mountSmallFileSystem(recordFolder_, 48, &why);
     if (!ownFileSystem_)

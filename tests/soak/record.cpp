@@ -14,6 +14,7 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,22 +70,31 @@ bool writeProcFile(const char* path, const QByteArray& content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
+// A user and mount namespace of the process's own, the user being root in it.
+bool enterUserNamespace(uid_t user, gid_t group)
+{
+    return unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && writeProcFile("/proc/self/setgroups", "deny")
+        && writeProcFile("/proc/self/uid_map", "0 " + QByteArray::number(user) + " 1")
+        && writeProcFile("/proc/self/gid_map", "0 " + QByteArray::number(group) + " 1");
+}
+
 } // namespace
 
 bool enterPrivateMounts(QString* why)
 {
     if (unshare(CLONE_NEWNS) != 0) {
-        // Without the right to mount, a namespace of the user's own gives it.
+        // Without the right to mount, a user namespace of its own gives it,
+        // entered once a child has shown that it works: a process left in one
+        // without a mapping of its user could not touch its own files.
         const uid_t user = getuid();
         const gid_t group = getgid();
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-            *why = QStringLiteral("no mount namespace of its own (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
-        }
-        if (!writeProcFile("/proc/self/setgroups", "deny")
-            || !writeProcFile("/proc/self/uid_map", QByteArray::number(user).prepend("0 ").append(" 1"))
-            || !writeProcFile("/proc/self/gid_map", QByteArray::number(group).prepend("0 ").append(" 1"))) {
-            *why = QStringLiteral("no user namespace of its own");
+        const pid_t probe = fork();
+        if (probe == 0)
+            _exit(enterUserNamespace(user, group) && mount("tmpfs", "/tmp", "tmpfs", 0, "size=1m") == 0 ? 0 : 1);
+        int status = 1;
+        if (probe < 0 || waitpid(probe, &status, 0) != probe || !WIFEXITED(status) || WEXITSTATUS(status) != 0
+            || !enterUserNamespace(user, group)) {
+            *why = QStringLiteral("neither the right to mount nor a user namespace of its own");
             return false;
         }
     }
