@@ -489,38 +489,6 @@ void latency(int drawRunCount)
     std::_Exit(0);
 }
 
-qint64 nowNs();
-qint64 awaitSound(Speech& speech, qint64 afterNs);
-
-// Speaks once and waits for the sound: the sound process is started and has
-// said something before anything is timed, as after the first answer of a
-// session.
-void warmUpSpeech(Run& run)
-{
-    const qint64 before = nowNs();
-    run.program.speech().say(QStringLiteral("ablak"), false);
-    awaitSound(run.program.speech(), before);
-}
-
-void answers(bool speak)
-{
-    Run run;
-    // Only in memory: the driver keeps no settings.
-    run.program.speechChoices().setSpeakAnswers(speak);
-    openExercise1a(run);
-    if (speak)
-        warmUpSpeech(run);
-    const LatencyResult nouns = timedRun(run, 155, false);
-    clickButton(run.program.b09d1(), "Command6");
-    if (run.program.shared().exerciseCode != 5)
-        fail("the switch to exercise 2 failed");
-    const LatencyResult verbs = timedRun(run, 74, false);
-    report("1a", nouns);
-    report("2", verbs);
-    std::fflush(stdout);
-    std::_Exit(0);
-}
-
 // Waits until the speech's sound server has been handed samples later than
 // `afterNs` on the monotonic clock; when they were handed, in nanoseconds.
 qint64 awaitSound(Speech& speech, qint64 afterNs)
@@ -559,6 +527,35 @@ void reportDelays(const char* what, const std::vector<double>& milliseconds)
     std::printf("sound.%s.samples %zu\n", what, milliseconds.size());
     std::printf("sound.%s.median_ms %.3f\n", what, median(milliseconds));
     std::printf("sound.%s.worst_ms %.3f\n", what, worst(milliseconds));
+}
+
+// Speaks once and waits for the sound: the sound process is started and has
+// said something before anything is timed, as after the first answer of a
+// session.
+void warmUpSpeech(Run& run)
+{
+    const qint64 before = nowNs();
+    run.program.speech().say(QStringLiteral("ablak"), false);
+    awaitSound(run.program.speech(), before);
+}
+
+void answers(bool speak)
+{
+    Run run;
+    // Only in memory: the driver keeps no settings.
+    run.program.speechChoices().setSpeakAnswers(speak);
+    openExercise1a(run);
+    if (speak)
+        warmUpSpeech(run);
+    const LatencyResult nouns = timedRun(run, 155, false);
+    clickButton(run.program.b09d1(), "Command6");
+    if (run.program.shared().exerciseCode != 5)
+        fail("the switch to exercise 2 failed");
+    const LatencyResult verbs = timedRun(run, 74, false);
+    report("1a", nouns);
+    report("2", verbs);
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 void speech()

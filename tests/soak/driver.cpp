@@ -12,9 +12,9 @@
 #include "drill/drillwindow.h"
 #include "input/answerbox.h"
 #include "input/hungariankey.h"
+#include "input/runrecord.h"
 #include "kit/picturebox.h"
 #include "kit/picturebutton.h"
-#include "input/runrecord.h"
 #include "progress/recordkeeper.h"
 #include "rewrite/b09d4.h"
 #include "rewrite/story.h"
@@ -23,6 +23,7 @@
 #include "wordform/nouns.h"
 #include "wordform/verbs.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -247,6 +248,8 @@ const QString unreadableStart = QStringLiteral("The file that keeps your progres
 const QString cannotSaveStart = QStringLiteral("Your progress cannot be saved now");
 
 constexpr qint64 minuteMs = 60 * 1000LL;
+// The interval the splash window's timers are given while the soak fires them.
+constexpr int heldTimerMs = 3600 * 1000;
 constexpr qint64 dayMs = 24 * 60 * minuteMs;
 
 template <class T>
@@ -354,10 +357,9 @@ void Driver::traceState()
                      .arg(s.itemIndex)
                      .arg(QString::fromStdString(describe(gap ? gap->text() : QString())));
     }
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = front_ ? front_->focusWidget() : nullptr;
     state += QStringLiteral("  focus %1 in %2")
-                 .arg(QString::fromStdString(nameOf(focus)),
-                      focus ? focus->window()->objectName() : QStringLiteral("-"));
+                 .arg(QString::fromStdString(nameOf(focus)), front_ ? front_->objectName() : QStringLiteral("-"));
     std::fprintf(stdout, "%s\n", qPrintable(state));
     std::fflush(stdout);
 }
@@ -380,6 +382,24 @@ void Driver::settle()
     // What the event loop does between two events of the learner: posted
     // events, timers that are due, and the deletion of closed windows.
     QCoreApplication::processEvents();
+    if (program_) {
+        // The splash window's timers are the soak's to fire: on a slow
+        // machine, left to run, they would fire by themselves at another
+        // event in every run. They stay running, but would fire in an hour.
+        if (Sobre* splash = program_->sobre()) {
+            for (QTimer* timer : {splash->timer1(), splash->timer2()}) {
+                if (timer->isActive() && timer->interval() != heldTimerMs)
+                    timer->setInterval(heldTimerMs);
+            }
+        }
+        // A moment after the chooser is shown the program opens the record;
+        // the soak does so at once, at the same event in every run.
+        if (program_->alap() != chooserSeen_) {
+            chooserSeen_ = program_->alap();
+            if (chooserSeen_ && program_->records().remembering() && !program_->records().isOpen())
+                program_->records().ensureOpen();
+        }
+    }
     // An access key presses its button on screen and clicks it 100 ms
     // later; the learner sees that before doing anything else (and the run
     // stays the same from one replay to the next).
@@ -393,6 +413,12 @@ void Driver::settle()
     waited.restart();
     while (program_ && program_->records().checking() && waited.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    // How many passes the waits took depends on the machine; what is still
+    // pending after them (a window's activation, say) is done now, until
+    // nothing is left, so that the learner always meets the same state.
+    QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher();
+    for (int pass = 0; pass < 100 && dispatcher->processEvents(QEventLoop::AllEvents); ++pass) {
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -614,18 +640,17 @@ FormWindow* Driver::actingWindow()
         Hatter* background = program_ ? program_->hatter() : nullptr;
         return background && background->isVisible() ? background : nullptr;
     }
-    FormWindow* window = nullptr;
-    auto* active = qobject_cast<FormWindow*>(QApplication::activeWindow());
-    if (active && open.contains(active) && chance(0.7))
-        window = active;
-    else
-        window = pickFrom(open);
-    if (QApplication::activeWindow() != window) {
+    // Mostly the window in front: as the soak follows it, the one acted in
+    // last or one the program has opened since (the window system tells
+    // which window is active at a moment that varies with the machine).
+    FormWindow* window = front_ && open.contains(front_) && chance(0.7) ? front_.data() : pickFrom(open);
+    if (window != front_) {
         // The learner clicks into the window first.
         window->raise();
         window->activateWindow();
         settle();
     }
+    front_ = window;
     return window;
 }
 
@@ -647,8 +672,14 @@ QString Driver::step(long long number)
     const QList<DrillSnapshot> drills = drillSnapshots();
     const QString recordFile = RecordPlace::inFolder(recordFolder_).recordFile;
     const auto fileBefore = fileIdentity(recordFile);
+    const QList<FormWindow*> openBefore = openWindows();
     act();
     settle();
+    // A window the program has just opened is in front.
+    for (FormWindow* window : openWindows()) {
+        if (!openBefore.contains(window))
+            front_ = window;
+    }
     if (trace_)
         traceState();
 
@@ -791,10 +822,16 @@ bool Driver::letTimePass(FormWindow* window)
         return true;
     }
     if (roll < 11) {
-        // Now and then the learner just watches for a second, and the
-        // window's own timers run.
+        // Now and then the learner just watches for a second: the program's
+        // other timers run, and the window's own fire as they would in a
+        // second, the animation at 700 ms, the end of the splash at 800.
         announce("sobre: the learner waits a second");
+        QPointer<Sobre> watched(about);
         QTest::qWait(1000);
+        if (watched)
+            watched->onTimer2();
+        if (watched && watched->timer1()->isActive())
+            watched->onTimer1();
         return true;
     }
     return false;
@@ -899,10 +936,9 @@ void Driver::clickTextBox(FormWindow* window)
 
 QWidget* Driver::keyTarget(FormWindow* window)
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus->window() == window)
-        return focus;
-    focus = window->focusWidget();
+    // The control that has the focus in the window, whether or not the
+    // window system has made the window the active one yet.
+    QWidget* focus = window->focusWidget();
     return focus ? focus : window;
 }
 
@@ -1209,11 +1245,9 @@ bool Driver::actInHistory()
         closeHistory();
         return true;
     }
-    if (QApplication::activeWindow() != history) {
-        history->raise();
-        history->activateWindow();
-        settle();
-    }
+    history->raise();
+    history->activateWindow();
+    settle();
     auto* table = history->findChild<QTableView*>(QStringLiteral("HistoryRuns"));
     QWidget* focus = history->focusWidget() ? history->focusWidget() : history;
     const int roll = pick(0, 9);

@@ -352,10 +352,12 @@ QString RecordLedger::check(const QString& file)
         // What must be there: what the last check found (unless it has gone
         // since), and every answer since it went, but those the learner was
         // told could not be saved while a trouble stayed to the end.
+        // Pages overwritten may have taken any answer with them.
         const qsizetype end = toldCannotSave_ && staysFrom_ >= 0 ? staysFrom_ : answers_.size();
-        int needed = baseGone_ ? 0 : baseAnswers_;
+        const bool baseNeeded = !baseGone_ && !damagedBySoak_;
+        int needed = baseNeeded ? baseAnswers_ : 0;
         int possible = baseAnswers_;
-        QHash<RecordItem, int> neededWrong = baseGone_ ? QHash<RecordItem, int>() : baseWrong_;
+        QHash<RecordItem, int> neededWrong = baseNeeded ? baseWrong_ : QHash<RecordItem, int>();
         QHash<RecordItem, int> possibleWrong = baseWrong_;
         for (qsizetype i = 0; i < answers_.size(); ++i) {
             const Answer& answer = answers_.at(i);
@@ -374,7 +376,7 @@ QString RecordLedger::check(const QString& file)
                                    "in this program run (%3 of them to be there), and the file held %4 before")
                         .arg(answers)
                         .arg(answers_.size())
-                        .arg(needed - (baseGone_ ? 0 : baseAnswers_))
+                        .arg(needed - (baseNeeded ? baseAnswers_ : 0))
                         .arg(baseAnswers_);
         QSet<RecordItem> items;
         for (auto it = possibleWrong.cbegin(); it != possibleWrong.cend(); ++it)

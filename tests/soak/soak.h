@@ -5,7 +5,6 @@
 
 #include "kit/feedback.h"
 #include "kit/randomsource.h"
-#include "progress/learningrecord.h"
 #include "record.h"
 #include "speech/speech.h"
 
@@ -37,8 +36,6 @@ class RunRecord;
 
 namespace brelo::soak {
 
-// The last events, for the failure report. The watchdog thread reads it
-// while the main thread may be stuck inside an event.
 // Speech for one program run, handing everything to the soak's one speech:
 // its verdict on the sound server is made once, before the first event,
 // instead of in every program run, which would cost each run the second
@@ -55,6 +52,8 @@ private:
     Speech& speech_;
 };
 
+// The last events, for the failure report. The watchdog thread reads it
+// while the main thread may be stuck inside an event.
 class EventLog {
 public:
     void begin(long long number, const std::string& what);
@@ -170,7 +169,7 @@ struct Tally {
 class Driver {
 public:
     // `soundServer`: speech has a sound server (else none, and the soak
-    // waits until speech knows it before the first event of a run).
+    // waits until speech knows it before the first event).
     // `ownMounts`: the soak runs in a mount namespace of its own, so that
     // the record can lie on a small file system that it fills now and then.
     Driver(std::uint64_t seed, EventLog& log, bool trace, bool soundServer, bool ownMounts);
@@ -288,6 +287,8 @@ private:
     QPointer<DrillWindow> trackedDrill_;
     bool drillRecorded_ = false;
     QSet<RecordItem> peeked_;
+    QPointer<QWidget> chooserSeen_; // the chooser whose record the soak has opened
+    QPointer<FormWindow> front_;    // the window in front, as the soak follows it
     std::unique_ptr<Program> program_;
     Checker checker_;
     Tally tally_;
