@@ -12,11 +12,14 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,7 +52,8 @@ QByteArray randomBytes(std::mt19937& random, qint64 count)
 }
 
 // Overwrites one to three pages after the first (which holds the header)
-// with random bytes; false when the file has no such page.
+// with random bytes; false when the file has no such page. The draws do
+// not depend on the file's size, only where they land does.
 bool damagePages(QByteArray& content, std::mt19937& random)
 {
     const qint64 pages = content.size() / pageBytes;
@@ -57,11 +61,26 @@ bool damagePages(QByteArray& content, std::mt19937& random)
         return false;
     const int count = std::uniform_int_distribution<int>(1, 3)(random);
     for (int i = 0; i < count; ++i) {
-        const qint64 page = std::uniform_int_distribution<qint64>(1, pages - 1)(random);
+        const double at = std::uniform_real_distribution<double>(0.0, 1.0)(random);
+        const qint64 page = std::min<qint64>(pages - 1, 1 + qint64(at * double(pages - 1)));
         const QByteArray junk = randomBytes(random, pageBytes);
         content.replace(page * pageBytes, pageBytes, junk);
     }
     return true;
+}
+
+// Folds the write-ahead log into the file and empties it, as any program
+// that opens the file may do. How much of the log the program's own
+// connections have folded in already depends on when their threads ended;
+// afterwards the file is the same in every run of a seed.
+void foldLog(const QString& file)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 1000);
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
 }
 
 bool writeProcFile(const char* path, const QByteArray& content)
@@ -185,6 +204,9 @@ bool RecordTrouble::deal(Kind kind, std::mt19937& random)
     // A record file that the program made, not a link of the soak's.
     if (!record.exists() || record.isSymLink())
         return false;
+    // What depends on the file's size and its log's starts from the same file.
+    if (kind == Kind::DamagedCopy || kind == Kind::DamagedInPlace || kind == Kind::Full)
+        foldLog(file_);
     switch (kind) {
     case Kind::Garbage:
         return replaceWith(randomBytes(random, std::uniform_int_distribution<qint64>(100, 3 * pageBytes)(random)));
