@@ -31,10 +31,13 @@ public:
     static QString title();
 
 private:
+    // The table of runs with the items missed most below it.
+    QWidget* makeRunsPart(const ProgressHistory& history);
+
     QChartView* chart_;
     QChartView* forecast_;
-    QTableView* runs_;
-    QListWidget* missed_;
+    QTableView* runs_ = nullptr;
+    QListWidget* missed_ = nullptr;
 };
 
 } // namespace brelo

@@ -37,6 +37,8 @@ public:
     // there is no "&Plus", and "&Restart" reviews the same sentences again.
     void applyReviewPreset(const QList<RecordItem>& sentences);
     bool reviewing() const { return !review_.isEmpty(); }
+    // The answers checked in the run under way, or in the last one.
+    const RunRecord& runRecord() const { return record_; }
 
     // Procedures of the check; public so that the window can be driven and
     // checked step by step.

@@ -328,7 +328,7 @@ void TestLearningRecord::itemsWorkedOutFromTheAnswers()
     QCOMPARE(shown.items, items);
     QCOMPARE(shown.itemsRightFirst, rightFirst);
     QCOMPARE(shown.percent(), percent);
-    QCOMPARE(buildHistory({shown}, {}, lessonTables()).runs.value(0).percent, percent);
+    QCOMPARE(runShare(buildHistory({shown}, {}, lessonTables()).runs.value(0)), percent);
 
     // A run whose wrong answers are not all there any more keeps the figure
     // of its own counts: the right answers at the first attempt of a
@@ -1051,8 +1051,11 @@ void TestLearningRecord::valuesOutOfBounds()
         QVERIFY(shown.exercise.size() <= 4);
     }
     const ProgressHistory history = buildHistory(runs, keeper.keeper.missedMost(10), lessonTables());
-    for (const HistoryRun& row : history.runs)
-        QVERIFY2(!row.dueRecalled.contains(QLatin1Char('-')), qPrintable(row.dueRecalled));
+    const RunTableModel table(history.runs);
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const QString dueRecalled = table.data(table.index(row, RunTableModel::DueRecalled), Qt::DisplayRole).toString();
+        QVERIFY2(!dueRecalled.contains(QLatin1Char('-')), qPrintable(dueRecalled));
+    }
 
     // The next answers are written, the one to the damaged item included.
     const qint64 next = keeper.keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));

@@ -43,6 +43,8 @@ public:
     // are played in that order, and the run is recorded as a review.
     void applyReviewPreset(const QList<RecordItem>& items);
     bool reviewing() const;
+    // The answers checked in the run under way, or in the last one.
+    const RunRecord& runRecord() const { return record_; }
 
     // Heading that exercise 4 shows when opened from this window.
     static QString exercise4Heading();
