@@ -81,7 +81,9 @@ public:
     // opened.
     bool ensureOpen();
     bool isOpen() const { return record_ != nullptr; }
-    // Whether the check of the file opened last has not answered yet.
+    // Whether the verdict of the check of the file opened last is still to
+    // be taken in. Until then what is written to the file is kept here too,
+    // to go into a new record if the verdict is that the file is damaged.
     bool checking() const;
     // Whether the memory states of the open record are known: at once when
     // the file's are up to date, else once they have been worked out off
@@ -139,6 +141,15 @@ public:
     void runFinished(qint64 run);
     // How many writes wait for the file to take them.
     int unwritten() const { return int(unwritten_.size()); }
+
+    // Where a test may hold the work off the windows' thread: each result
+    // found there (the memory states, the check's verdict) is handed to the
+    // hook, on that thread, with what keeps it for the windows' thread; it
+    // is kept when the hook calls that, which it must do once. Set before
+    // the record is opened.
+    enum class WorkStep { StatesWorkedOut, FileChecked };
+    using WorkHook = std::function<void(WorkStep step, const std::function<void()>& keep)>;
+    void setWorkHook(WorkHook hook) { workHook_ = std::move(hook); }
 
     // Milliseconds since the epoch; the system clock unless a test sets one.
     void setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
@@ -242,6 +253,7 @@ private:
     QHash<qint64, qint64> runIds_; // run handle → id in the open file
     std::shared_ptr<FileWork> work_; // on the open file, while it runs
     std::vector<QThread*> workThreads_;
+    WorkHook workHook_;
     qint64 busySince_ = -1;
     bool flushing_ = false;
     bool toldCannotSave_ = false;
