@@ -109,10 +109,16 @@ RecordKeeper::~RecordKeeper()
     // What is still queued gets one more try.
     if (!unwritten_.isEmpty() && remembering())
         flush();
+    endWork();
+}
+
+void RecordKeeper::endWork()
+{
     for (QThread* thread : workThreads_) {
         thread->wait();
         delete thread;
     }
+    workThreads_.clear();
 }
 
 qint64 RecordKeeper::buildDay()
@@ -429,6 +435,7 @@ void RecordKeeper::reworkDamagedStates()
 
 void RecordKeeper::startAfresh()
 {
+    endWork();
     const LearningRecord::Opened opened = record_->startAfresh();
     unwritten_ = unconfirmed_ + unwritten_;
     leaveOpenFile();
@@ -626,6 +633,7 @@ bool RecordKeeper::forget()
     activeRun_ = 0;
     unwritten_.clear();
     leaveOpenFile();
+    endWork();
     const bool forgotten = record->forget();
     if (!forgotten)
         Q_EMIT problem(QStringLiteral("Your progress could not be forgotten: %1.\r\n%2")

@@ -201,6 +201,11 @@ private:
     // `check`, the check of the whole file for damage.
     void startWork(bool check, bool anew);
     void takeResults();
+    // Waits for the work off the windows' thread to end, before the file is
+    // moved aside or deleted: that work opens the file by its name, and a
+    // connection opened just before would find the journal of the file
+    // that comes next under that name, or make one for the file deleted.
+    void endWork();
     // Damaged memory states met in reading are worked out anew.
     void reworkDamagedStates();
     // The time an answer or a run is recorded at.

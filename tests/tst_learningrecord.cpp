@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -168,6 +169,20 @@ private:
     SqliteLearningRecord record_;
     std::function<void(Call)> moment_;
 };
+
+// A call on the record, made again while another copy of the program holds
+// the file's write lock longer than a write waits for it, as the keeper
+// writes it again with the next answer: on a busy machine a copy may lose
+// the processor while it holds the lock.
+template <class Call>
+auto whileBusy(const LearningRecord& record, Call call)
+{
+    QDeadlineTimer patience(60000);
+    auto result = call();
+    while (record.problem() == LearningRecord::Problem::Busy && !patience.hasExpired())
+        result = call();
+    return result;
+}
 
 // Words of the database that must never reach the learner.
 const QRegularExpression databaseWords(QStringLiteral("Unable to|SQL|column|table|PRAGMA|malformed|SQLite"));
@@ -888,12 +903,14 @@ void TestLearningRecord::twoWritersAtOnce()
     for (QProcess* writer : writers)
         QVERIFY(writer->waitForStarted());
     SqliteLearningRecord record(file);
-    QVERIFY(record.open().ok);
-    const qint64 run = record.startRun({QStringLiteral("1c"), QStringLiteral("standard"), ++clockTick});
-    for (int i = 0; i < answersEach; ++i)
-        QVERIFY2(record.recordAnswer(run, answer({ItemKind::Noun, i % 155, 3}, i % 2 == 0)),
-                 qPrintable(record.problemText()));
-    QVERIFY(record.finishRun(run, ++clockTick));
+    QVERIFY(whileBusy(record, [&] { return record.open(); }).ok);
+    const RunStart start{QStringLiteral("1c"), QStringLiteral("standard"), ++clockTick};
+    const qint64 run = whileBusy(record, [&] { return record.startRun(start); });
+    for (int i = 0; i < answersEach; ++i) {
+        const CheckedAnswer given = answer({ItemKind::Noun, i % 155, 3}, i % 2 == 0);
+        QVERIFY2(whileBusy(record, [&] { return record.recordAnswer(run, given); }), qPrintable(record.problemText()));
+    }
+    QVERIFY(whileBusy(record, [&, end = ++clockTick] { return record.finishRun(run, end); }));
     for (QProcess* writer : writers) {
         QVERIFY(writer->waitForFinished(60000));
         QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
@@ -1485,18 +1502,20 @@ void TestLearningRecord::leftoverReadOnlyShm()
 static int writeAnswers(const QString& file, int count)
 {
     SqliteLearningRecord record(file);
-    if (!record.open().ok) {
+    if (!whileBusy(record, [&] { return record.open(); }).ok) {
         std::fprintf(stderr, "open: %s\n", qPrintable(record.problemText()));
         return 1;
     }
-    const qint64 run = record.startRun({QStringLiteral("2"), QStringLiteral("extended"), ++clockTick});
+    const RunStart start{QStringLiteral("2"), QStringLiteral("extended"), ++clockTick};
+    const qint64 run = whileBusy(record, [&] { return record.startRun(start); });
     for (int i = 0; i < count; ++i) {
-        if (!record.recordAnswer(run, answer({ItemKind::Verb, i % 74, 0}, i % 4 != 0))) {
+        const CheckedAnswer given = answer({ItemKind::Verb, i % 74, 0}, i % 4 != 0);
+        if (!whileBusy(record, [&] { return record.recordAnswer(run, given); })) {
             std::fprintf(stderr, "answer %d: %s\n", i, qPrintable(record.problemText()));
             return 1;
         }
     }
-    return record.finishRun(run, ++clockTick) ? 0 : 1;
+    return whileBusy(record, [&, end = ++clockTick] { return record.finishRun(run, end); }) ? 0 : 1;
 }
 
 // A keeper of the record in FOLDER as a copy of the program has it: its
