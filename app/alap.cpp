@@ -199,6 +199,7 @@ void Alap::updateProgressMenu()
     mnuPractiseVerbs_->setText(QStringLiteral("&Verbs (%1)").arg(verbs));
     mnuPractiseVerbs_->setEnabled(verbs > 0);
     mnuPractise_->menuAction()->setEnabled(on);
+    int dueForReview = 0;
     for (const auto& [kind, name] : {std::pair{ItemKind::Noun, QStringLiteral("&Nouns (%1)")},
                                      std::pair{ItemKind::Verb, QStringLiteral("&Verbs (%1)")},
                                      std::pair{ItemKind::Sentence, QStringLiteral("&Story (%1)")}}) {
@@ -207,7 +208,9 @@ void Alap::updateProgressMenu()
         const int due = known ? records.reviewCount(kind) : 0;
         reviewItem(kind)->setText(known || !on ? name.arg(due) : name.left(name.indexOf(QLatin1String(" ("))));
         reviewItem(kind)->setEnabled(due > 0);
+        dueForReview += due;
     }
+    showDueInTitle(dueForReview);
     mnuReview_->menuAction()->setEnabled(on);
     const int target = records.targetRecallPercent();
     for (int i = 0; i < mnuTargets_.size(); ++i)
@@ -216,6 +219,11 @@ void Alap::updateProgressMenu()
     mnuHistory_->setEnabled(on);
     // A newer version's record is left alone.
     mnuForget_->setEnabled(on && !records.newerRecord());
+}
+
+void Alap::showDueInTitle(int due)
+{
+    mnuProgress_->setTitle(due > 0 ? QStringLiteral("&Progress (%1 due)").arg(due) : QStringLiteral("&Progress"));
 }
 
 QAction* Alap::practiseItem(ItemKind kind) const

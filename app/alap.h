@@ -30,7 +30,8 @@ public:
     QPushButton* endButton() const { return command1_; }
     QAction* aboutItem() const { return mnuabout_; }
 
-    // The "&Progress" menu: "&Remember my progress", "&Practise my mistakes"
+    // The "&Progress" menu ("&Progress (12 due)" while items are due for
+    // review): "&Remember my progress", "&Practise my mistakes"
     // with "&Nouns (N)" and "&Verbs (M)", "Re&view what is due" with
     // "&Nouns (N)", "&Verbs (M)" and "&Story (K)", "&Target recall" with
     // 80 % to 95 %, "&History..." and "&Forget my progress...".
@@ -56,6 +57,9 @@ private:
     void buildProgressMenu();
     // Checks, enables and counts the items as the record stands.
     void updateProgressMenu();
+    // The menu's title says how many items are due for review, so that
+    // the learner sees it without opening the menu: "&Progress (12 due)".
+    void showDueInTitle(int due);
 
     Program& program_;
     PictureButton* buttons_[6];

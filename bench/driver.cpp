@@ -38,6 +38,15 @@
 //                     to the first samples handed to the sound server, for
 //                     the words of another extended 1a run and for the
 //                     sentences of the story in both persons
+//   --first-sample N MONITOR
+//                     headless, with the sound server that PULSE_SERVER
+//                     names, whose sink's monitor source MONITOR is recorded
+//                     (parec): N rounds of two runs in turn, the time from
+//                     the Enter on a right answer of 1a with "&Speak answers"
+//                     on to its first sound heard at the monitor, and the time
+//                     from starting paplay on a ready WAV file of the same
+//                     word (made by the synthesizer's own command) to its
+//                     first sound heard there
 //   --record FOLDER   with any of the above: the learning record is kept in
 //                     FOLDER, where brelo_bench has turned it on
 //
@@ -53,7 +62,9 @@
 #include "kit/randomsource.h"
 #include "rewrite/b09d4.h"
 #include "rewrite/story.h"
+#include "speech/modulespeech.h"
 #include "speech/speech.h"
+#include "speech/spokentext.h"
 #include "wordform/b09d1.h"
 #include "wordform/diagnosis.h"
 #include "wordform/wordformstate.h"
@@ -64,20 +75,31 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 using namespace brelo;
 
@@ -531,7 +553,7 @@ void reportDelays(const char* what, const std::vector<double>& milliseconds)
     std::printf("sound.%s.worst_ms %.3f\n", what, worst(milliseconds));
 }
 
-void speech()
+void speakingRuns()
 {
     Run run;
     // Only in memory: the driver keeps no settings.
@@ -568,6 +590,215 @@ void speech()
     }
     reportDelays("word", wordDelays);
     reportDelays("sentence", sentenceDelays);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// --- first sound heard, against paplay --------------------------------------
+
+// Starts `command` from the PATH with its standard output to `output` (or
+// thrown away); its process id.
+pid_t spawnFromPath(const std::vector<std::string>& command, int output = -1)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> arguments;
+    for (const std::string& each : command)
+        arguments.push_back(const_cast<char*>(each.c_str()));
+    arguments.push_back(nullptr);
+    pid_t child = -1;
+    const int error = posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        fail("a command of the first-sample runs cannot be started");
+    return child;
+}
+
+// The monitor of the sound server's sink, recorded by parec at a low
+// latency while it plays. Each block is stamped with the moment it arrived;
+// a block with a sample beyond a quiet room's level holds sound. Both runs
+// of a round are heard here alike, so what lies between the sink and this
+// process weighs on both, and so does the word's own silence before its
+// first sound (the same samples for both, made by the same synthesizer at
+// the same rate). A null sink mixes ahead of what it plays, and shows a
+// block at its monitor when it mixes it: the moment heard is the moment the
+// server mixed the word's first sound.
+class Monitor {
+public:
+    // A sample beyond this is sound.
+    static constexpr int soundLevel = 500;
+
+    explicit Monitor(const std::string& source)
+    {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            fail("no pipe for the recorder");
+        recorder_ = spawnFromPath({"parec", "-d", source, "--raw", "--format=s16le", "--rate=22050", "--channels=1",
+                                   "--latency-msec=5"},
+                                  ends[1]);
+        close(ends[1]);
+        input_ = ends[0];
+        reader_ = std::thread([this] { read(); });
+    }
+    ~Monitor()
+    {
+        kill(recorder_, SIGTERM);
+        waitpid(recorder_, nullptr, 0);
+        reader_.join();
+        close(input_);
+    }
+    Monitor(const Monitor&) = delete;
+    Monitor& operator=(const Monitor&) = delete;
+
+    // When the first block with sound that arrived after `afterNs` came;
+    // 0 if none has come within `waitMs`.
+    qint64 soundAfter(qint64 afterNs, int waitMs)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        qint64 found = 0;
+        arrived_.wait_for(lock, std::chrono::milliseconds(waitMs), [&] {
+            found = lastSoundNs_ > afterNs ? firstSoundSince(afterNs) : 0;
+            return found != 0;
+        });
+        return found;
+    }
+    // Waits until nothing has been heard for `quietMs`, with blocks arriving.
+    void waitForQuiet(int quietMs)
+    {
+        const qint64 limit = nowNs() + 20'000'000'000;
+        for (;;) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                const qint64 now = nowNs();
+                if (lastBlockNs_ > now - 50'000'000 && lastSoundNs_ < now - qint64(quietMs) * 1'000'000)
+                    return;
+            }
+            if (nowNs() > limit)
+                fail("the sound server's monitor does not go quiet");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+private:
+    void read()
+    {
+        std::vector<qint16> samples(4096);
+        for (;;) {
+            const ssize_t n = ::read(input_, samples.data(), samples.size() * sizeof(qint16));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            const qint64 at = nowNs();
+            const bool sound = std::any_of(samples.begin(), samples.begin() + n / 2,
+                                           [](qint16 value) { return std::abs(int(value)) > soundLevel; });
+            const std::lock_guard<std::mutex> lock(mutex_);
+            lastBlockNs_ = at;
+            if (sound) {
+                lastSoundNs_ = at;
+                soundBlocks_.push_back(at);
+            }
+            arrived_.notify_all();
+        }
+    }
+    // With the lock held.
+    qint64 firstSoundSince(qint64 afterNs) const
+    {
+        const auto first = std::upper_bound(soundBlocks_.begin(), soundBlocks_.end(), afterNs);
+        return first == soundBlocks_.end() ? 0 : *first;
+    }
+
+    pid_t recorder_ = -1;
+    int input_ = -1;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<qint64> soundBlocks_;
+    qint64 lastBlockNs_ = 0;
+    qint64 lastSoundNs_ = 0;
+};
+
+void firstSample(int rounds, const std::string& monitorSource)
+{
+    Run run;
+    // Only in memory: the driver keeps no settings.
+    run.program.speechChoices().setSpeakAnswers(true);
+    openExercise1a(run);
+    B09d1* words = run.program.b09d1();
+    auto* answerBox = words->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    wordform::WordFormState& state = run.program.wordFormState();
+    clickButton(words, "Command1");
+    Monitor heard(monitorSource);
+    // A null sink just woken by the recorder may have mixed up to two
+    // seconds ahead; then it plays what comes at once.
+    const qint64 settled = nowNs() + 2'500'000'000;
+    while (nowNs() < settled)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The sound process is started and has said something before anything
+    // is timed, as after the first answer of a session.
+    const qint64 before = nowNs();
+    run.program.speech().say(QStringLiteral("ablak"), false);
+    while (!heard.soundAfter(before, 5)) {
+        QCoreApplication::processEvents();
+        if (nowNs() - before > 10'000'000'000)
+            fail("no sound was heard at the sound server's monitor");
+    }
+    const QTemporaryDir wavs;
+    std::vector<double> program, floor;
+    for (int round = 0; round < rounds && state.targetCount != 0; ++round) {
+        const QString answer = state.expectedAnswer;
+        const QString wav = wavs.filePath(QStringLiteral("%1.wav").arg(round));
+        QProcess synthesizer;
+        synthesizer.start(QStringLiteral("espeak-ng"),
+                          {QStringLiteral("-v"), QStringLiteral("hu"), QStringLiteral("-s"),
+                           QString::number(ModuleSpeech::normalRate), QStringLiteral("-w"), wav,
+                           brelo::speech::spokenText(answer)});
+        if (!synthesizer.waitForFinished(30000) || synthesizer.exitCode() != 0)
+            fail("espeak-ng cannot write the WAV file");
+        const auto enter = [&] {
+            heard.waitForQuiet(300);
+            answerBox->setText(answer);
+            QCoreApplication::processEvents();
+            const qint64 at = nowNs();
+            pressEnter(answerBox);
+            qint64 sound = 0;
+            while (!(sound = heard.soundAfter(at, 1))) {
+                QCoreApplication::processEvents();
+                if (nowNs() - at > 5'000'000'000)
+                    fail("an answer was not heard at the sound server's monitor");
+            }
+            program.push_back(double(sound - at) / 1e6);
+        };
+        const auto paplay = [&] {
+            heard.waitForQuiet(300);
+            const qint64 at = nowNs();
+            const pid_t player = spawnFromPath({"paplay", wav.toStdString()});
+            const qint64 sound = heard.soundAfter(at, 5000);
+            waitpid(player, nullptr, 0);
+            if (!sound)
+                fail("paplay was not heard at the sound server's monitor");
+            floor.push_back(double(sound - at) / 1e6);
+        };
+        // Neither always goes first.
+        if (round % 2 == 0) {
+            enter();
+            paplay();
+        } else {
+            paplay();
+            enter();
+        }
+    }
+    std::printf("first.rounds %zu\n", program.size());
+    std::printf("first.enter.median_ms %.3f\n", median(program));
+    std::printf("first.enter.worst_ms %.3f\n", worst(program));
+    std::printf("first.paplay.median_ms %.3f\n", median(floor));
+    std::printf("first.paplay.worst_ms %.3f\n", worst(floor));
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -722,7 +953,8 @@ void openRecord()
 void usage()
 {
     std::fprintf(stderr, "usage: brelo_bench_driver --until splash|chooser | --all-windows | --latency [--draw-runs N]"
-                         " | --history N | --review-menu N | --open-record | --speech   [--record FOLDER]\n");
+                         " | --history N | --review-menu N | --open-record | --speech | --first-sample N MONITOR"
+                         "   [--record FOLDER]\n");
     std::_Exit(64);
 }
 
@@ -730,8 +962,10 @@ void usage()
 
 int main(int argc, char* argv[])
 {
-    enum class Mode { None, Splash, Chooser, AllWindows, Latency, History, ReviewMenu, OpenRecord, Speech } mode =
-        Mode::None;
+    enum class Mode { None, Splash, Chooser, AllWindows, Latency, History, ReviewMenu, OpenRecord, Speech, FirstSample };
+    Mode mode = Mode::None;
+    int firstSampleRounds = 0;
+    std::string monitorSource;
     int drawRunCount = 30;
     int historyOpenings = 0;
     int menuOpenings = 0;
@@ -752,6 +986,10 @@ int main(int argc, char* argv[])
             mode = Mode::Latency;
         } else if (arg == "--speech") {
             mode = Mode::Speech;
+        } else if (arg == "--first-sample" && i + 2 < argc) {
+            mode = Mode::FirstSample;
+            firstSampleRounds = std::max(1, std::atoi(argv[++i]));
+            monitorSource = argv[++i];
         } else if (arg == "--draw-runs" && i + 1 < argc) {
             drawRunCount = std::atoi(argv[++i]);
         } else if (arg == "--history" && i + 1 < argc) {
@@ -773,7 +1011,7 @@ int main(int argc, char* argv[])
     if ((mode == Mode::History || mode == Mode::ReviewMenu || mode == Mode::OpenRecord) && recordFolder.isEmpty())
         usage();
     if (mode == Mode::Latency || mode == Mode::History || mode == Mode::ReviewMenu || mode == Mode::OpenRecord
-        || mode == Mode::Speech)
+        || mode == Mode::Speech || mode == Mode::FirstSample)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // From here on as in main.
@@ -802,7 +1040,11 @@ int main(int argc, char* argv[])
         return QApplication::exec();
     }
     if (mode == Mode::Speech) {
-        QTimer::singleShot(0, [] { speech(); });
+        QTimer::singleShot(0, [] { speakingRuns(); });
+        return QApplication::exec();
+    }
+    if (mode == Mode::FirstSample) {
+        QTimer::singleShot(0, [firstSampleRounds, monitorSource] { firstSample(firstSampleRounds, monitorSource); });
         return QApplication::exec();
     }
 

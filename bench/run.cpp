@@ -40,7 +40,11 @@
 //              "&Speak answers" on, and the time from the Enter on a right
 //              answer to the first samples handed to the sound server, for
 //              words and for story sentences; once on the one processor and
-//              once on every processor, as on a desktop
+//              once on every processor, as on a desktop; then, on every
+//              processor, the time from the Enter to the word's first sound
+//              heard at the sink's monitor against the time from starting
+//              paplay on a ready WAV file of the same word to the same,
+//              round by round in one run
 //
 // The start-up runs are made twice, the second time with the learning record
 // turned on in a temporary folder.
@@ -330,6 +334,8 @@ public:
 
     bool ready() const { return ready_; }
     const std::string& address() const { return address_; }
+    // The monitor source of its sink.
+    static std::string monitor() { return "bench.monitor"; }
 
 private:
     std::string folder_;
@@ -714,12 +720,14 @@ int main(int argc, char* argv[])
     // Speech once on the one processor, where the synthesis thread and the
     // sound process take turns with the windows' thread, and once on every
     // processor, as on a desktop, where they work beside it.
-    std::map<std::string, double> speechOnOne, speech;
+    std::map<std::string, double> speechOnOne, speech, firstSound;
     if (soundServer.ready()) {
         setenv("PULSE_SERVER", soundServer.address().c_str(), 1);
         speechOnOne = driverFigures({driver, "--speech"});
         sched_setaffinity(0, sizeof everyProcessor, &everyProcessor);
         speech = driverFigures({driver, "--speech"});
+        firstSound = driverFigures(
+            {driver, "--first-sample", std::to_string(extent.scaled(24, 2)), SoundServer::monitor()});
         unsetenv("PULSE_SERVER");
     }
 
@@ -790,6 +798,18 @@ int main(int argc, char* argv[])
                             verdict(delay < target)});
             rows.push_back({delayName + "worst", fixed(figure(speech, key + ".worst_ms"), 1) + " ms", "", ""});
         }
+        const double enter = figure(firstSound, "first.enter.median_ms");
+        const double paplay = figure(firstSound, "first.paplay.median_ms");
+        const double floorRatio = enter / paplay;
+        rows.push_back({"first sound heard: Enter / paplay of a ready WAV file, same word and server (" +
+                            fixed(figure(firstSound, "first.rounds"), 0) + " rounds): ratio of medians",
+                        fixed(floorRatio, 2), "<= 1.3", verdict(floorRatio <= 1.3)});
+        rows.push_back({"  Enter to the word's first sound heard: median / worst",
+                        fixed(enter, 1) + " / " + fixed(figure(firstSound, "first.enter.worst_ms"), 1) + " ms", "",
+                        ""});
+        rows.push_back({"  paplay started to the same: median / worst",
+                        fixed(paplay, 1) + " / " + fixed(figure(firstSound, "first.paplay.worst_ms"), 1) + " ms", "",
+                        ""});
     } else {
         rows.push_back({"speech: no sound server could be started (pulseaudio, pactl)", "-", "", ""});
     }

@@ -4,6 +4,7 @@
 #include "input/answerbox.h"
 #include "kit/desktop.h"
 #include "kit/elidinglabel.h"
+#include "kit/feedback.h"
 #include "kit/fonts.h"
 #include "kit/placement.h"
 #include "speech/speech.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -111,15 +113,75 @@ qint64 DrillWindow::now()
 
 void DrillWindow::setStatus(const QString& text, const QString& full)
 {
+    showStatus(text, full, false);
+}
+
+void DrillWindow::showStatus(const QString& text, const QString& full, bool wrap)
+{
     const QString description = full.isEmpty() ? text : full;
     const bool changed = statusLine_->text() != text || statusLine_->accessibleDescription() != description;
     statusLine_->setText(text);
     statusLine_->setToolTip(description);
     statusLine_->setAccessibleDescription(description);
+    if (wrap || statusLine_->wrapping()) {
+        statusLine_->setWrapping(wrap);
+        fitStatusLine();
+    }
     if (changed && !text.isEmpty()) {
         // The label reports its new name itself; the description change
         // makes screen readers read the verdict out.
         QAccessibleEvent event(statusLine_, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void DrillWindow::fitStatusLine()
+{
+    QStatusBar* bar = statusBar();
+    if (statusLine_->wrapping()) {
+        // The label first takes the room the progress bar has given up.
+        if (QLayout* line = bar->layout())
+            line->activate();
+        statusLine_->setFixedHeight(statusLine_->neededHeight(statusLine_->width()));
+    } else {
+        statusLine_->setMinimumHeight(0);
+        statusLine_->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    // The status bar takes the label's height at once, then the window.
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(bar, &relayout);
+    fitToContents();
+}
+
+void DrillWindow::setResultStatus(const QString& meaning, const QString& result, const QString& fullResult)
+{
+    setProgress(0, 0);
+    const QString before = meaning.isEmpty() ? QString() : meaning + QStringLiteral(" \u00B7 ");
+    showStatus(before + result, before + fullResult, true);
+}
+
+QString DrillWindow::takeSolutionNote()
+{
+    if (!solutionNoteDue_)
+        return QString();
+    solutionNoteDue_ = false;
+    return QStringLiteral(" \u00B7 ") + solutionShownNote();
+}
+
+void DrillWindow::warnWrongAnswer(const QString& details)
+{
+    program().feedback().beep();
+    program().feedback().informativeMessage(this, program().shared().msgWrong, details,
+                                            program().shared().windowTitle, Feedback::Icon::Exclamation);
+}
+
+void DrillWindow::describeAnswerBox(QWidget* box, const QString& description, bool tell)
+{
+    if (box->accessibleDescription() == description)
+        return;
+    box->setAccessibleDescription(description);
+    if (tell && !description.isEmpty()) {
+        QAccessibleEvent event(box, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&event);
     }
 }
@@ -228,6 +290,11 @@ void DrillWindow::answerAccepted(const QString& spoken)
 QString DrillWindow::cutAtBoundNote()
 {
     return QStringLiteral("Only the first %1 characters were kept.").arg(AnswerBox::maximumLength);
+}
+
+QString DrillWindow::solutionShownNote()
+{
+    return QStringLiteral("shown by Solution: it will come back");
 }
 
 void DrillWindow::watchAnswerBox(AnswerBox* box)

@@ -2,6 +2,7 @@
 
 #include "drill/drillhost.h"
 #include "input/diagnosis.h"
+#include "kit/elidinglabel.h"
 #include "kit/formwindow.h"
 
 class QAction;
@@ -16,9 +17,10 @@ class AnswerBox;
 
 // What the two drill windows share: the "&Options" menu with "On&Top"
 // (disabled on native Wayland, where it cannot work) and the speech items,
-// the first steps of their load, and the status line under the client area
+// the first steps of their load, the wrong-answer box with the rule the
+// answer broke under its text, and the status line under the client area
 // that tells how far the run is, which rule the last wrong answer broke (or
-// what kind of mistake it was), and the run's summary at the end, with the
+// what kind of mistake it was), and the run's result at the end, with the
 // speaker button at its right.
 //
 // Speech: "&Listen" (Ctrl+L, and the speaker button) says what is on screen
@@ -41,7 +43,7 @@ public:
     QAction* speakAnswersItem() const { return mnuSpeakAnswers_; }
     QAction* slowSpeechItem() const { return mnuSlowSpeech_; }
     QToolButton* listenButton() const { return listenButton_; }
-    QLabel* statusLine() const { return statusLine_; }
+    ElidingLabel* statusLine() const { return statusLine_; }
     QProgressBar* statusProgress() const { return statusProgress_; }
 
     // "&Listen": says what is on screen to be answered, if anything.
@@ -51,6 +53,10 @@ public:
     // The sentence the status line adds when a box of the window has cut a
     // text at its bound.
     static QString cutAtBoundNote();
+    // What the status line adds after a right answer to an item whose
+    // solution was shown first, when the run is recorded: the record counts
+    // it as missed, so it comes back in practice and review.
+    static QString solutionShownNote();
 
 protected:
     // Centres the window, puts it on top (checking "On&Top") where the
@@ -70,6 +76,25 @@ protected:
     // input/meaning.h) before the status `text` and before its fuller form
     // `full`; without a meaning, `text` and `full` alone.
     void setAnsweredStatus(const QString& meaning, const QString& text, const QString& full = QString());
+    // At the end of a run: the meaning of the last answer and the run's
+    // `result`, in full; the progress bar gives up its room, and the line
+    // wraps (the window growing by the lines it needs) rather than cut
+    // anything. The next status is one line again.
+    void setResultStatus(const QString& meaning, const QString& result, const QString& fullResult);
+    // After a right answer: whether the item's solution was shown before it
+    // in a recorded run. The next status line then says so, once.
+    void setSolutionNoteDue(bool due) { solutionNoteDue_ = due; }
+    // What follows the status when that is due: " · " and
+    // solutionShownNote(); empty otherwise.
+    QString takeSolutionNote();
+    // The beep and the wrong-answer box: msgWrong, with `details` (the rule
+    // the answer broke, input/wronganswer.h) under it.
+    void warnWrongAnswer(const QString& details);
+    // What screen readers say of the answer box `box` besides its name and
+    // text: the meaning of the answer just given and the item now asked.
+    // With `tell`, they are told of the change at once, for a box that keeps
+    // the focus; otherwise they say it when the focus comes back to it.
+    void describeAnswerBox(QWidget* box, const QString& description, bool tell);
     // The progress bar beside the status text; hidden while `maximum` is 0.
     void setProgress(int value, int maximum);
     // When `box` cuts a text at its bound, the status line says so before
@@ -88,6 +113,9 @@ protected:
     void answerAccepted(const QString& spoken);
 
 private:
+    void showStatus(const QString& text, const QString& full, bool wrap);
+    // The status line as high as its text needs, and the window around it.
+    void fitStatusLine();
     void buildSpeechItems(QMenu* options);
     // Enables the speech items as speech can be heard, with the tooltips
     // that say why not, and checks them as the learner chose.
@@ -102,7 +130,8 @@ private:
     QAction* mnuSlowSpeech_ = nullptr;
     QToolButton* listenButton_ = nullptr;
     QString lastAnswer_;
-    QLabel* statusLine_;
+    bool solutionNoteDue_ = false;
+    ElidingLabel* statusLine_;
     QProgressBar* statusProgress_;
 };
 

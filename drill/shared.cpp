@@ -16,6 +16,14 @@ QString drillHelpText()
                           "that information to desappear, click again.");
 }
 
+QString drillHelpAdditions()
+{
+    return QStringLiteral("The program also helps you: after a wrong answer the box names the rule of the "
+                          "lesson that the answer broke, and after a right answer the line at the bottom says what "
+                          "it means. Press Ctrl+L to hear the word or sentence. In the chooser, the Progress menu can "
+                          "remember your progress and bring back what you missed.");
+}
+
 QString solutionPrefix()
 {
     return QStringLiteral("The correct solution is: ");

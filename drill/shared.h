@@ -30,6 +30,10 @@ void setMessages(SharedValues& shared);
 
 // The help message of both drill windows.
 QString drillHelpText();
+// The paragraph under the help message on what the program adds to the
+// lesson: the rule after a wrong answer, the meaning after a right one,
+// Ctrl+L to listen, and the chooser's Progress menu.
+QString drillHelpAdditions();
 
 // Start of the message that shows the solution; the answer follows it.
 QString solutionPrefix();

@@ -15,24 +15,36 @@ void RunRecord::start(qint64 now)
     finished_ = now;
 }
 
-void RunRecord::right(bool firstAttempt)
+RunRecord::Entry& RunRecord::entry(int key, const QString& name)
 {
-    ++answers_;
-    if (firstAttempt)
-        ++firstAttemptRight_;
+    Entry& found = entries_[key];
+    if (found.name.isEmpty())
+        found.name = name;
+    return found;
 }
 
-void RunRecord::wrong(const QString& item)
+void RunRecord::right(int key)
 {
-    ++answers_;
+    entry(key);
+}
+
+RunRecord::Entry& RunRecord::missedEntry(int key, const QString& name)
+{
+    Entry& found = entry(key, name);
+    if (found.misses == 0 && found.peeks == 0)
+        missed_.append(key);
+    return found;
+}
+
+void RunRecord::wrong(int key, const QString& name)
+{
     ++misses_;
-    for (Missed& entry : missed_) {
-        if (entry.item == item) {
-            ++entry.count;
-            return;
-        }
-    }
-    missed_.append({item, 1});
+    ++missedEntry(key, name).misses;
+}
+
+void RunRecord::peeked(int key, const QString& name)
+{
+    ++missedEntry(key, name).peeks;
 }
 
 void RunRecord::finish(qint64 now)
@@ -42,44 +54,61 @@ void RunRecord::finish(qint64 now)
 
 int RunRecord::percent() const
 {
-    if (answers_ == 0)
-        return 0;
-    return int((200LL * firstAttemptRight_ + answers_) / (2LL * answers_));
+    const int all = items();
+    return all > 0 ? (200 * itemsRightFirst() + all) / (2 * all) : 0;
 }
 
-QList<RunRecord::Missed> RunRecord::missedMost(int limit) const
+QList<RunRecord::Missed> RunRecord::missedMost() const
 {
-    QList<Missed> sorted = missed_;
+    QList<Missed> sorted;
+    for (int key : missed_) {
+        const Entry& found = entries_[key];
+        sorted.append({found.name, found.misses + found.peeks});
+    }
     std::stable_sort(sorted.begin(), sorted.end(), [](const Missed& a, const Missed& b) { return a.count > b.count; });
-    return sorted.mid(0, limit);
+    return sorted;
 }
 
-QString RunRecord::missedText() const
+QString RunRecord::itemsText(const QString& itemsName) const
 {
-    QStringList parts;
-    for (const Missed& entry : missedMost())
-        parts.append(QStringLiteral("%1 \u00D7%2").arg(entry.item).arg(entry.count));
-    return parts.join(QStringLiteral(", "));
+    // "sentences" → "sentence" for a run of one item.
+    return QStringLiteral("%1 of %2 %3")
+        .arg(itemsRightFirst())
+        .arg(items())
+        .arg(items() == 1 ? itemsName.chopped(1) : itemsName);
 }
 
-QString RunRecord::summary(bool withItems) const
+QString RunRecord::missedText(const QString& beforeLast) const
 {
-    QString text = QStringLiteral("%1 % right at the first attempt \u00B7 %2").arg(percent()).arg(durationText(durationMs()));
-    if (withItems && misses_ > 0)
-        text += QStringLiteral(" \u00B7 missed most: ") + missedText();
+    QStringList names;
+    for (const Missed& item : missedMost().mid(0, resultMissedItems))
+        names.append(item.item);
+    const qsizetype more = missed_.size() - names.size();
+    if (more > 0)
+        return names.join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(more);
+    const QString lastName = names.takeLast();
+    return names.isEmpty() ? lastName : names.join(QStringLiteral(", ")) + beforeLast + lastName;
+}
+
+QString RunRecord::result(const QString& itemsName) const
+{
+    QString text = QStringLiteral("%1 right at the first attempt (%2 %) \u00B7 %3")
+                       .arg(itemsText(itemsName))
+                       .arg(percent())
+                       .arg(durationText(durationMs()));
+    if (!missed_.isEmpty())
+        text += QStringLiteral(" \u00B7 missed: ") + missedText(QStringLiteral(", "));
     return text;
 }
 
-QString RunRecord::fullSummary(bool withItems) const
+QString RunRecord::fullResult(const QString& itemsName) const
 {
-    QString text = QStringLiteral("Run complete. %1 of %2 answers were right at the first attempt (%3 %). Time: %4.")
-                       .arg(firstAttemptRight_)
-                       .arg(answers_)
+    QString text = QStringLiteral("Run complete. Right at the first attempt: %1 (%2 %). Time: %3.")
+                       .arg(itemsText(itemsName))
                        .arg(percent())
                        .arg(durationText(durationMs()));
-    if (withItems)
-        text += misses_ > 0 ? QStringLiteral(" Missed most: ") + missedText() + QLatin1Char('.')
-                            : QStringLiteral(" No item was missed.");
+    text += missed_.isEmpty() ? QStringLiteral(" No item was missed.")
+                              : QStringLiteral(" Missed: ") + missedText(QStringLiteral(" and ")) + u'.';
     return text;
 }
 

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <memory>
+
+class QMessageBox;
 class QWidget;
 
 namespace brelo {
@@ -17,6 +20,16 @@ public:
     // Shows a modal message box with one OK button and returns when the
     // learner has closed it. `parent` is the window that asks.
     virtual void message(QWidget* parent, const QString& text, const QString& title, Icon icon) = 0;
+
+    // The same box with `informativeText` under its own text (what the
+    // program adds to a box: the rule a wrong answer broke, the result of a
+    // run). A feedback that has no place for it shows the box's own text.
+    virtual void informativeMessage(QWidget* parent, const QString& text, const QString& informativeText,
+                                    const QString& title, Icon icon)
+    {
+        Q_UNUSED(informativeText);
+        message(parent, text, title, icon);
+    }
 
     // Shows a modal question with the buttons Yes and No, No the default, and
     // returns whether the learner chose Yes.
@@ -43,6 +56,8 @@ protected:
 class BoxFeedback : public Feedback {
 public:
     void message(QWidget* parent, const QString& text, const QString& title, Icon icon) override;
+    void informativeMessage(QWidget* parent, const QString& text, const QString& informativeText,
+                            const QString& title, Icon icon) override;
     bool ask(QWidget* parent, const QString& text, const QString& title) override;
     void beep() override;
 
@@ -51,5 +66,11 @@ public:
 private:
     ToneSource* toneSource_ = nullptr;
 };
+
+// The message box that BoxFeedback shows, built but not shown: plain text
+// (CR LF line breaks as line feeds), one OK button, on top when the asking
+// window is. The screenshots render it.
+std::unique_ptr<QMessageBox> messageBox(QWidget* parent, const QString& text, const QString& informativeText,
+                                        const QString& title, Feedback::Icon icon);
 
 } // namespace brelo

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -51,6 +52,13 @@ void FormWindow::setClientSize(int width, int height)
 {
     client_->setFixedSize(twSize(width, height));
     adjustSize();
+    setFixedSize(sizeHint());
+}
+
+void FormWindow::fitToContents()
+{
+    if (QLayout* frame = layout())
+        frame->activate();
     setFixedSize(sizeHint());
 }
 

@@ -23,6 +23,9 @@ public:
 
     // Size of the client area in twips; the window fits itself around it.
     void setClientSize(int width, int height);
+    // The window fits itself again around its client area and its bars,
+    // after a bar has changed its height.
+    void fitToContents();
     void setClientColor(const QColor& colour);
 
     void setDefaultButton(QPushButton* button);

@@ -100,7 +100,7 @@ QChart* makeChart(const ProgressHistory& history)
         points[run.series].append(QPointF(double(run.startedAt), run.percent));
     }
     chart->setTitle(order.isEmpty() ? QStringLiteral("No finished run is recorded yet.")
-                                    : QStringLiteral("Answers right at the first attempt, per finished run"));
+                                    : QStringLiteral("Items right at the first attempt, per finished run"));
 
     auto* time = new QDateTimeAxis;
     auto* share = new QValueAxis;

@@ -77,12 +77,22 @@ struct RecordedRun {
     // of those it had right at the first attempt.
     int dueAsked = 0;
     int dueRecalled = 0;
+    // The items the run asked, and how many of them it had right at the
+    // first attempt (never missed, their solution never shown), worked out
+    // from its answers; -1 when they cannot be, its answers not all being
+    // there.
+    int items = -1;
+    int itemsRightFirst = -1;
 
     bool finished() const { return endedAt >= 0; }
-    // Share of all answers that were right at the first attempt, rounded to
-    // a whole percent (0 without answers).
+    // The share of the run's items right at the first attempt, rounded to a
+    // whole percent (0 without items). Where the items cannot be worked
+    // out, the share of all its answers that were right at the first
+    // attempt, the figure kept with the run.
     int percent() const
     {
+        if (items >= 0)
+            return items > 0 ? int((200LL * itemsRightFirst + items) / (2LL * items)) : 0;
         return answers > 0 ? int((200LL * firstAttemptRight + answers) / (2LL * answers)) : 0;
     }
     // The share of the due items asked that it had right, in the same way.

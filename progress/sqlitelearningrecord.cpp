@@ -1236,9 +1236,168 @@ QList<RecordedRun> SqliteLearningRecord::runs()
         }
         all.append(run);
     }
-    if (!readToTheEnd(select))
+    if (!readToTheEnd(select) || !workOutItems(all))
         all.clear();
     return all;
+}
+
+// What the answers of one run tell beside its counts.
+struct SqliteLearningRecord::RunAnswers {
+    int wrong = 0;        // wrong answers found
+    int items = 0;        // items missed, by index and person
+    int nouns = 0;        // the same by index alone
+    qint64 firstWrong = 0; // the ids of the first and the last wrong answer
+    qint64 lastWrong = 0;
+    // For an unfinished run of nouns or verbs, from all its answers: the
+    // answers found, and the items missed that a later answer right at the
+    // first attempt of a showing took out of the drill's pool.
+    int answers = -1;
+    int back = 0;
+};
+
+namespace {
+
+// The story's sentences are asked once each, in the order of the story.
+bool storyRun(const RecordedRun& run)
+{
+    return run.exercise == QLatin1String("4");
+}
+
+// In these runs the person of a noun is drawn afresh at every showing, so
+// an item missed comes back as the same noun in another person.
+bool personDrawnEachShowing(const RecordedRun& run)
+{
+    return run.exercise == QLatin1String("1a-c")
+        && (run.variant == QLatin1String("standard") || run.variant == QLatin1String("extended"));
+}
+
+} // namespace
+
+bool SqliteLearningRecord::readRunsAnswers(const QString& from, QHash<qint64, RunAnswers>* found)
+{
+    // Per item of a run (by index alone where the person is drawn at every
+    // showing): its answers, whether one was wrong, and whether one was
+    // right at the first attempt of a showing.
+    QSqlQuery select = query();
+    select.setForwardOnly(true);
+    if (!select.exec(QStringLiteral(
+            "SELECT run, sum(answers), sum(missed AND back) FROM ("
+            " SELECT run, CASE WHEN byNoun THEN item ELSE item * 4 + person END AS key, count(*) AS answers,"
+            " max(right = 0) AS missed, max(right = 1 AND after_miss = 0) AS back FROM %1 GROUP BY run, key)"
+            " GROUP BY run")
+                         .arg(from))) {
+        fail(select);
+        return false;
+    }
+    while (select.next()) {
+        RunAnswers& run = (*found)[select.value(0).toLongLong()];
+        run.answers = select.value(1).toInt();
+        run.back = select.value(2).toInt();
+    }
+    return readToTheEnd(select);
+}
+
+// The counts kept with a run say how many answers were right at the first
+// attempt of a showing (firstAttemptRight), not how many items it asked:
+// in the word-form drill an item missed comes back until such an answer
+// takes it out of the pool; a sentence of the story is asked once. So a
+// finished run of nouns or verbs asked firstAttemptRight items and had
+// right those of them never missed; a run of the story asked its sentences
+// right at the first attempt and those missed. Both need only the run's
+// wrong answers, a tenth of all or so, read straight from the table. An
+// unfinished run of nouns or verbs may have left items missed that had not
+// come back yet; its answers are read in full, from the stretch of the
+// table its wrong answers lie in (a run's answers follow each other, unless
+// another copy of the program answered at the same time: then from the
+// whole table). A run whose wrong answers found are not as many as it
+// counted keeps the figure of its counts.
+bool SqliteLearningRecord::workOutItems(QList<RecordedRun>& runs)
+{
+    QHash<qint64, RunAnswers> found;
+    QSqlQuery wrong = query();
+    wrong.setForwardOnly(true);
+    if (!wrong.exec(QStringLiteral(
+            "SELECT run_id, sum(wrong), sum(persons), count(*), min(first), max(last) FROM ("
+            " SELECT run_id, item, count(DISTINCT person) AS persons, count(*) AS wrong, min(id) AS first,"
+            " max(id) AS last FROM answers NOT INDEXED WHERE right = 0 GROUP BY run_id, item)"
+            " GROUP BY run_id"))) {
+        fail(wrong);
+        return false;
+    }
+    while (wrong.next()) {
+        RunAnswers& run = found[wrong.value(0).toLongLong()];
+        run.wrong = wrong.value(1).toInt();
+        run.items = wrong.value(2).toInt();
+        run.nouns = wrong.value(3).toInt();
+        run.firstWrong = wrong.value(4).toLongLong();
+        run.lastWrong = wrong.value(5).toLongLong();
+    }
+    if (!readToTheEnd(wrong))
+        return false;
+
+    // The unfinished runs of nouns and verbs with a miss, and the stretch of
+    // the table that holds all their answers if they follow each other.
+    QStringList stretches;
+    for (const RecordedRun& run : runs) {
+        const auto misses = found.constFind(run.id);
+        if (run.finished() || storyRun(run) || misses == found.cend())
+            continue;
+        stretches.append(QStringLiteral("(%1,%2,%3,%4)")
+                             .arg(run.id)
+                             .arg(misses->lastWrong - run.answers + 1)
+                             .arg(misses->firstWrong + run.answers - 1)
+                             .arg(personDrawnEachShowing(run) ? 1 : 0));
+    }
+    if (!stretches.isEmpty()) {
+        // NOT INDEXED: through the rowid, never through an index made for the
+        // query over the whole table.
+        const QString stretched = QStringLiteral(
+            "(WITH stretches(run, first, last, byNoun) AS (VALUES %1) SELECT run, byNoun, item, person, right, "
+            "after_miss FROM stretches CROSS JOIN answers NOT INDEXED ON answers.id BETWEEN first AND last "
+            "AND +answers.run_id = run)");
+        if (!readRunsAnswers(stretched.arg(stretches.join(u',')), &found))
+            return false;
+        QStringList spread;
+        QStringList spreadByNoun;
+        for (const RecordedRun& run : runs) {
+            const auto answers = found.constFind(run.id);
+            if (answers == found.cend() || answers->answers < 0 || answers->answers == run.answers)
+                continue;
+            spread.append(QString::number(run.id));
+            if (personDrawnEachShowing(run))
+                spreadByNoun.append(QString::number(run.id));
+        }
+        if (!spread.isEmpty()) {
+            const QString everywhere = QStringLiteral(
+                "(SELECT run_id AS run, run_id IN (%2) AS byNoun, item, person, right, after_miss FROM answers "
+                "NOT INDEXED WHERE run_id IN (%1))");
+            if (!readRunsAnswers(everywhere.arg(spread.join(u','), spreadByNoun.join(u',')), &found))
+                return false;
+        }
+    }
+
+    for (RecordedRun& run : runs) {
+        const RunAnswers answers = found.value(run.id);
+        if (answers.wrong != run.misses)
+            continue;
+        const int missed = personDrawnEachShowing(run) ? answers.nouns : answers.items;
+        int back = 0; // items missed that then left the pool
+        if (missed > 0 && !storyRun(run)) {
+            if (run.finished())
+                back = missed;
+            else if (answers.answers == run.answers)
+                back = answers.back;
+            else
+                continue;
+        }
+        const int rightFirst = run.firstAttemptRight - back;
+        const int items = run.firstAttemptRight + missed - back;
+        if (rightFirst < 0 || rightFirst > items || run.firstAttemptRight > run.answers)
+            continue;
+        run.items = items;
+        run.itemsRightFirst = rightFirst;
+    }
+    return true;
 }
 
 QList<StoredMemory> SqliteLearningRecord::memories()

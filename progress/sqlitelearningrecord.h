@@ -4,6 +4,7 @@
 #include "progress/recordvalues.h"
 #include "progress/reviewschedule.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QString>
 
@@ -96,6 +97,7 @@ public:
 private:
     struct Statements;
     struct Schema;
+    struct RunAnswers;
     enum class Judgement {
         Current,
         New,
@@ -140,6 +142,12 @@ private:
     bool updateMemory(qint64 run, qint64 answerId, const CheckedAnswer& answer);
     bool dropStates();
     void bindMemory(const RecordItem& item, const ItemMemory& memory);
+    // The items of `runs` and those right at the first attempt, from their
+    // answers (RecordedRun::items).
+    bool workOutItems(QList<RecordedRun>& runs);
+    // The answers of the runs that the rows `from` (run, byNoun, item,
+    // person, right, after_miss) give, into `found`.
+    bool readRunsAnswers(const QString& from, QHash<qint64, RunAnswers>* found);
     bool setAside(QString* keptAs);
     bool exec(QSqlQuery& query);
     bool exec(const QString& statement);

@@ -5,6 +5,7 @@
 #include "input/hungariankey.h"
 #include "input/meaning.h"
 #include "input/mistake.h"
+#include "input/wronganswer.h"
 #include "kit/feedback.h"
 #include "kit/fonts.h"
 #include "kit/guard.h"
@@ -61,7 +62,7 @@ void B09d4::buildControls()
 
     exerciseButtons_[0] = addButton(QStringLiteral("Command5"), QStringLiteral("1&a"), 7440, 0, 615, 495, exerciseFont);
     exerciseButtons_[1] = addButton(QStringLiteral("Command6"), QStringLiteral("1&b"), 8040, 0, 615, 495, exerciseFont);
-    exerciseButtons_[2] = addButton(QStringLiteral("Command7"), QStringLiteral("1&c"), 8640, 0, 615, 495, exerciseFont);
+    exerciseButtons_[2] = addButton(QStringLiteral("Command7"), QStringLiteral("1c"), 8640, 0, 615, 495, exerciseFont);
     exerciseButtons_[3] =
         addButton(QStringLiteral("Command10"), QStringLiteral("&1a-c"), 7200, 480, 855, 495, exerciseFont);
     exerciseButtons_[4] = addButton(QStringLiteral("Command11"), QStringLiteral("&2"), 8040, 480, 615, 495, exerciseFont);
@@ -270,7 +271,7 @@ void B09d4::startClicked()
         command1_->setEnabled(false);
         record_.start(now());
         recordedRun_ = program().records().runStarted(QStringLiteral("4"), QStringLiteral("review"));
-        sentenceMissed_ = false;
+        newSentence();
         setStatus(sentenceStatus());
         return;
     }
@@ -292,7 +293,7 @@ void B09d4::startClicked()
     record_.start(now());
     recordedRun_ = program().records().runStarted(
         QStringLiteral("4"), state_.plusMode ? QStringLiteral("extended") : QStringLiteral("standard"));
-    sentenceMissed_ = false;
+    newSentence();
     setStatus(sentenceStatus());
 }
 
@@ -319,16 +320,21 @@ void B09d4::nextClicked()
         if (!running()) {
             rejectAnswer();
         } else if (!accepted.contains(given)) {
-            record_.wrong(prompts().value(state_.itemIndex));
+            const std::optional<Diagnosis> diagnosis =
+                rewrite::diagnoseSentence(state_.itemIndex, state_.plusMode != 0, given);
+            const QString kind = mistakeKind(given, accepted);
+            record_.wrong(runEntry(), prompts().value(state_.itemIndex));
             recordAnswer(false);
             sentenceMissed_ = true;
-            rejectAnswer();
-            setMistakeStatus(rewrite::diagnoseSentence(state_.itemIndex, state_.plusMode != 0, given),
-                             mistakeKind(given, accepted), sentenceStatus());
+            // The meaning of the sentence before is no news any more.
+            describeAnswerBox(text1_, QString(), false);
+            rejectAnswer(wrongAnswerDetails(diagnosis, kind));
+            setMistakeStatus(diagnosis, kind, sentenceStatus());
         } else {
-            record_.right(!sentenceMissed_);
+            record_.right(runEntry());
             recordAnswer(true);
-            sentenceMissed_ = false;
+            setSolutionNoteDue(solutionShown_ && recordedRun_ != 0);
+            newSentence();
             acceptSentence();
         }
     });
@@ -364,13 +370,20 @@ void B09d4::upper()
     });
 }
 
-void B09d4::rejectAnswer()
+void B09d4::rejectAnswer(const QString& details)
 {
-    guarded([&] {
-        program().feedback().beep();
-        program().feedback().message(this, program().shared().msgWrong, program().shared().windowTitle,
-                                     Feedback::Icon::Exclamation);
-    });
+    guarded([&] { warnWrongAnswer(details); });
+}
+
+int B09d4::runEntry() const
+{
+    return reviewing() ? reviewEntry_ : state_.itemIndex;
+}
+
+void B09d4::newSentence()
+{
+    sentenceMissed_ = false;
+    solutionShown_ = false;
 }
 
 QString B09d4::listenText() const
@@ -398,6 +411,9 @@ void B09d4::acceptSentence()
             next = {answers().value(i + 1)};
         const QString meaning =
             answerWithMeaning(answers().value(i), rewrite::storyTranslationInLine(i, state_.plusMode != 0), next);
+        // The gap keeps the focus: screen readers are told of the meaning
+        // at once.
+        describeAnswerBox(text1_, meaning, true);
         if (!last) {
             appendText(text4_, line);
             text1_->clear();
@@ -407,7 +423,7 @@ void B09d4::acceptSentence()
                 state_.itemIndex = i + 1;
                 showSentence(i + 1);
             }
-            setAnsweredStatus(meaning, sentenceStatus());
+            setAnsweredStatus(meaning, sentenceStatus() + takeSolutionNote());
             return;
         }
         record_.finish(now());
@@ -418,11 +434,12 @@ void B09d4::acceptSentence()
         text1_->clear();
         setDefaultButton(nullptr);
         command2_->setEnabled(false);
-        program().feedback().message(
+        const QString sentences = QStringLiteral("sentences");
+        program().feedback().informativeMessage(
             this,
             QStringLiteral("The exercise has been accomplished. If you want to restart it, click the\"Restart\" "
                            "button."),
-            program().shared().windowTitle, Feedback::Icon::Stop);
+            record_.result(sentences), program().shared().windowTitle, Feedback::Icon::Stop);
         command1_->setEnabled(true);
         plus_->setHidden(reviewing());
         command1_->setText(QStringLiteral("&Restart"));
@@ -431,12 +448,21 @@ void B09d4::acceptSentence()
         text3_->clear();
         label3_->clear();
         command1_->setFocus();
-        setAnsweredStatus(meaning, record_.summary(false), record_.fullSummary(false));
+        const QString note = takeSolutionNote();
+        setResultStatus(meaning, record_.result(sentences) + note, record_.fullResult(sentences) + note);
     });
 }
 
 void B09d4::solutionClicked()
 {
+    // For the record the learner did not know the sentence: a miss, so that
+    // it comes back in review. The sentence is neither skipped nor marked.
+    if (running() && !sentenceMissed_ && !solutionShown_) {
+        solutionShown_ = true;
+        record_.peeked(runEntry(), prompts().value(state_.itemIndex));
+        recordAnswer(false);
+        sentenceMissed_ = true;
+    }
     program().feedback().message(this, solutionPrefix() + answers().value(state_.itemIndex),
                                  program().shared().windowTitle, Feedback::Icon::Information);
     text1_->setFocus();
@@ -444,8 +470,8 @@ void B09d4::solutionClicked()
 
 void B09d4::helpClicked()
 {
-    program().feedback().message(this, drillHelpText(), program().shared().windowTitle,
-                                 Feedback::Icon::Information);
+    program().feedback().informativeMessage(this, drillHelpText(), drillHelpAdditions(),
+                                            program().shared().windowTitle, Feedback::Icon::Information);
     text1_->setFocus();
 }
 

@@ -42,7 +42,8 @@ public:
     // checked step by step.
     void sp(const QString& search);
     void upper();
-    void rejectAnswer();
+    // The wrong-answer box, with `details` under its text.
+    void rejectAnswer(const QString& details = QString());
     void acceptSentence();
 
     // Click handlers of the buttons.
@@ -73,10 +74,16 @@ private:
     const QStringList& answers() const;
     // Tells the learning record of an answer to the current sentence.
     void recordAnswer(bool right);
+    // The current sentence's place in the run: its index, or in a review
+    // its entry.
+    int runEntry() const;
+    // A sentence is asked: nothing missed or shown of it yet.
+    void newSentence();
 
     rewrite::RewriteState& state_;
     RunRecord record_;
-    bool sentenceMissed_ = false; // a wrong answer to the current sentence
+    bool sentenceMissed_ = false; // a wrong answer to the current sentence, or its solution shown
+    bool solutionShown_ = false;   // the solution of the current sentence was shown before it was answered
     QList<RecordItem> review_;    // the sentences of a review run, in the order of the story
     int reviewEntry_ = 0;         // the current one of them
     qint64 recordedRun_ = 0;      // the learning record's handle of the run, 0 when not recorded

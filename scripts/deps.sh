@@ -19,10 +19,10 @@ brelo_install_missing() {
 
 # qt6-charts-dev needs the OpenGL development files to be found by CMake, but
 # does not pull them in itself. Speech needs eSpeak NG with its voice data
-# (espeak-ng-data comes with the library), Qt Multimedia and the PulseAudio
-# client library, found through pkg-config.
+# (espeak-ng-data comes with the library) and the PulseAudio client
+# library, found through pkg-config.
 BRELO_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
-    libsqlite3-dev qt6-multimedia-dev libespeak-ng-dev espeak-ng-data libpulse-dev fonts-liberation fonts-dejavu-core)
+    libsqlite3-dev libespeak-ng-dev espeak-ng-data libpulse-dev fonts-liberation fonts-dejavu-core)
 # The Hungarian spelling dictionary, through which the tests check every
 # Hungarian word that the explanations of mistakes show.
 BRELO_SPELLING_PACKAGES=(hunspell hunspell-hu)

@@ -1,228 +1,214 @@
 #include "speech/speakingengine.h"
 
-#include "speech/espeakvoice.h"
 #include "speech/soundprotocol.h"
 
 #include <QProcess>
 #include <QTimer>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <cmath>
-
 namespace brelo::speech {
 
 namespace {
 
-// After the sound process has ended, a new one is started this much later;
-// it finds the sound server when the server is back.
+// After the sound process has ended, a new one is started this much later.
 constexpr int restartMs = 1000;
-// A sound process that ends this many times in a row before saying anything
+// A sound process that ends this many times in a row before saying hello
 // cannot run here.
 constexpr int failedStartsAllowed = 3;
-// The niceness of the synthesis thread and the sound process: where they
-// share a processor with the windows' thread, the windows come first.
-constexpr int backgroundNiceness = 5;
-// The tone's own rate, when the voice has none.
-constexpr int toneRate = 22050;
+
+qint64 steadyMs()
+{
+    return sound::monotonicNs() / 1'000'000;
+}
 
 } // namespace
 
-QByteArray toneSamples(int sampleRate)
+bool VoiceFailures::count(const QByteArray& fingerprint, qint64 atMs)
 {
-    const int count = sampleRate * 150 / 1000;
-    const int fade = sampleRate * 10 / 1000;
-    QByteArray samples(qsizetype(count) * 2, Qt::Uninitialized);
-    auto* out = reinterpret_cast<qint16*>(samples.data());
-    for (int i = 0; i < count; ++i) {
-        const double envelope = std::min({1.0, double(i) / fade, double(count - 1 - i) / fade});
-        out[i] = qint16(std::lround(9000.0 * envelope * std::sin(2.0 * M_PI * 880.0 * i / sampleRate)));
+    if (fingerprint != fingerprint_) {
+        fingerprint_ = fingerprint;
+        times_.clear();
     }
-    return samples;
+    times_.append(atMs);
+    while (!times_.isEmpty() && atMs - times_.first() >= withinMs)
+        times_.removeFirst();
+    return times_.size() >= allowed;
 }
 
-// Lives on the engine's thread: owns the voice and the sound process.
-class VoiceWorker : public QObject {
-public:
-    VoiceWorker(QString folder, std::function<void(const SpeechReport&)> report,
-                const std::atomic<quint64>& latest)
-        : folder_(std::move(folder))
-        , report_(std::move(report))
-        , latest_(latest)
-    {
-    }
-
-    void begin()
-    {
-        // This thread only; the sound process, started from it, inherits it.
-        setpriority(PRIO_PROCESS, id_t(gettid()), backgroundNiceness);
-        voice_ = &EspeakVoice::instance();
-        report_({SpeechReport::Kind::Voice, voice_->status() == EspeakVoice::Status::Ready, 0});
-        restart_ = new QTimer(this);
-        restart_->setSingleShot(true);
-        restart_->setInterval(restartMs);
-        connect(restart_, &QTimer::timeout, this, &VoiceWorker::startSound);
-        startSound();
-    }
-
-    void end()
-    {
-        restart_->stop();
-        if (sound_) {
-            sound_->disconnect(this);
-            sound_->closeWriteChannel();
-            if (!sound_->waitForFinished(500))
-                sound_->kill();
-            sound_->waitForFinished(500);
-            delete sound_;
-            sound_ = nullptr;
-        }
-    }
-
-    void say(const QString& text, int wordsPerMinute, quint64 id)
-    {
-        if (id != latest_.load())
-            return;
-        const QByteArray samples =
-            voice_->synthesize(text, wordsPerMinute, [this, id] { return id != latest_.load(); });
-        if (id == latest_.load())
-            play(voice_->sampleRate(), samples);
-    }
-
-    void tone(quint64 id)
-    {
-        if (id != latest_.load())
-            return;
-        const int rate = voice_->sampleRate() > 0 ? voice_->sampleRate() : toneRate;
-        play(rate, toneSamples(rate));
-    }
-
-private:
-    void startSound()
-    {
-        if (sound_)
-            return;
-        sound_ = new QProcess(this);
-        sound_->setProgram(folder_ + QStringLiteral("/brelo_sound"));
-        // Its messages are Qt Multimedia's about a missing server; the
-        // program tells the learner itself.
-        sound_->setStandardErrorFile(QProcess::nullDevice());
-        connect(sound_, &QProcess::readyReadStandardOutput, this, &VoiceWorker::readReports);
-        connect(sound_, &QProcess::finished, this, &VoiceWorker::soundEnded);
-        connect(sound_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart)
-                soundEnded();
-        });
-        saidAnything_ = false;
-        sound_->start(QIODevice::ReadWrite);
-    }
-
-    void soundEnded()
-    {
-        if (!sound_)
-            return;
-        const bool failedAtStart = !saidAnything_;
-        sound_->disconnect(this);
-        sound_->deleteLater();
-        sound_ = nullptr;
-        waiting_.clear();
-        setReady(0);
-        failedStarts_ = failedAtStart ? failedStarts_ + 1 : 0;
-        if (failedStarts_ >= failedStartsAllowed) {
-            report_({SpeechReport::Kind::Missing, false, 0});
-            return;
-        }
-        restart_->start();
-    }
-
-    void readReports()
-    {
-        while (sound_ && sound_->canReadLine()) {
-            const QByteArray line = sound_->readLine().trimmed();
-            saidAnything_ = true;
-            if (line == sound::ready) {
-                setReady(1);
-                if (!waiting_.isEmpty())
-                    sound_->write(std::exchange(waiting_, {}));
-            } else if (line == sound::noSound) {
-                setReady(0);
-                waiting_.clear();
-            } else if (line.startsWith(sound::started)) {
-                report_({SpeechReport::Kind::Started, true, line.mid(sizeof sound::started).toLongLong()});
-            }
-        }
-    }
-
-    void setReady(int ready)
-    {
-        if (ready == ready_)
-            return;
-        ready_ = ready;
-        report_({SpeechReport::Kind::Sound, ready == 1, 0});
-    }
-
-    void play(int sampleRate, const QByteArray& samples)
-    {
-        if (samples.isEmpty() || ready_ == 0 || !sound_)
-            return;
-        sound::Command command;
-        command.kind = sound::Command::Play;
-        command.sampleRate = quint32(sampleRate);
-        command.bytes = quint32(samples.size());
-        QByteArray frame(reinterpret_cast<const char*>(&command), sizeof command);
-        frame += samples;
-        // Until the new sound process has said it can be heard, only the
-        // latest request waits.
-        if (ready_ == 1)
-            sound_->write(frame);
-        else
-            waiting_ = frame;
-    }
-
-    QString folder_;
-    std::function<void(const SpeechReport&)> report_;
-    const std::atomic<quint64>& latest_;
-    EspeakVoice* voice_ = nullptr;
-    QProcess* sound_ = nullptr;
-    QTimer* restart_ = nullptr;
-    QByteArray waiting_;
-    int ready_ = -1; // -1 not known yet, 0 no sound, 1 ready
-    bool saidAnything_ = false;
-    int failedStarts_ = 0;
-};
-
-SpeakingEngine::SpeakingEngine(const QString& folder, std::function<void(const SpeechReport&)> report)
-    : worker_(new VoiceWorker(folder, std::move(report), latest_))
+SpeakingEngine::SpeakingEngine(const QString& folder, std::function<void(const SpeechFindings&)> changed,
+                               std::function<void(qint64)> started)
+    : folder_(folder)
+    , changed_(std::move(changed))
+    , started_(std::move(started))
+    , restart_(new QTimer(this))
+    , answer_(new QTimer(this))
 {
-    thread_.setObjectName(QStringLiteral("brelo speech"));
-    worker_->moveToThread(&thread_);
-    thread_.start();
-    QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->begin(); }, Qt::QueuedConnection);
+    restart_->setSingleShot(true);
+    restart_->setInterval(restartMs);
+    connect(restart_, &QTimer::timeout, this, &SpeakingEngine::startProcess);
+    answer_->setSingleShot(true);
+    answer_->setInterval(sound::answerWithinMs);
+    connect(answer_, &QTimer::timeout, this, &SpeakingEngine::notAnswering);
+    startProcess();
 }
 
 SpeakingEngine::~SpeakingEngine()
 {
-    QMetaObject::invokeMethod(worker_, [worker = worker_] {
-        worker->end();
-        delete worker;
-    }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
+    if (!process_)
+        return;
+    process_->disconnect(this);
+    // The end of its input ends it.
+    process_->closeWriteChannel();
+    if (!process_->waitForFinished(500))
+        process_->kill();
+    process_->waitForFinished(500);
 }
 
 void SpeakingEngine::say(const QString& text, int wordsPerMinute)
 {
-    const quint64 id = ++latest_;
-    QMetaObject::invokeMethod(worker_, [worker = worker_, text, wordsPerMinute, id] {
-        worker->say(text, wordsPerMinute, id);
-    }, Qt::QueuedConnection);
+    send(sound::Request::Say, text.toUtf8(), wordsPerMinute);
 }
 
 void SpeakingEngine::tone()
 {
-    const quint64 id = ++latest_;
-    QMetaObject::invokeMethod(worker_, [worker = worker_, id] { worker->tone(id); }, Qt::QueuedConnection);
+    send(sound::Request::Tone, {}, 0);
+}
+
+void SpeakingEngine::send(quint32 kind, const QByteArray& text, int wordsPerMinute)
+{
+    if (findings_.part == SpeechFindings::Part::Missing || text.size() > qsizetype(sound::maxTextBytes))
+        return;
+    if (!process_)
+        startProcess();
+    if (!process_)
+        return;
+    sound::Request request;
+    request.kind = kind;
+    request.id = ++lastId_;
+    request.madeNs = sound::monotonicNs();
+    request.wordsPerMinute = quint32(wordsPerMinute);
+    request.bytes = quint32(text.size());
+    process_->write(reinterpret_cast<const char*>(&request), sizeof request);
+    process_->write(text);
+    awaited_ = request.id;
+    if (!answer_->isActive())
+        answer_->start();
+}
+
+void SpeakingEngine::startProcess()
+{
+    restart_->stop();
+    if (process_ || findings_.part == SpeechFindings::Part::Missing)
+        return;
+    process_ = new QProcess(this);
+    process_->setProgram(folder_ + QStringLiteral("/brelo_sound"));
+    if (!withVoice_)
+        process_->setArguments({QString::fromLatin1(sound::noVoiceArgument)});
+    // Its messages are the synthesizer's and the sound server library's; the
+    // program tells the learner itself.
+    process_->setStandardErrorFile(QProcess::nullDevice());
+    connect(process_, &QProcess::readyReadStandardOutput, this, &SpeakingEngine::readReports);
+    connect(process_, &QProcess::finished, this, &SpeakingEngine::ended);
+    connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process_->disconnect(this);
+        process_->deleteLater();
+        process_ = nullptr;
+        setFindings({SpeechFindings::Part::Missing, findings_.sound, findings_.voice});
+    });
+    greeted_ = false;
+    endedByUs_ = false;
+    process_->start(QIODevice::ReadWrite);
+    // It says hello at once, or it does not answer.
+    if (process_ && !answer_->isActive())
+        answer_->start();
+}
+
+void SpeakingEngine::readReports()
+{
+    while (process_ && process_->canReadLine())
+        report(process_->readLine().trimmed());
+}
+
+void SpeakingEngine::report(const QByteArray& line)
+{
+    const QList<QByteArray> words = line.split(' ');
+    const QByteArray& kind = words.first();
+    const QByteArray what = words.value(1);
+    SpeechFindings now = findings_;
+    if (kind == sound::hello) {
+        greeted_ = true;
+        failedStarts_ = 0;
+        fingerprint_ = what;
+        now.part = SpeechFindings::Part::Working;
+        if (!awaited_)
+            answer_->stop();
+    } else if (kind == sound::voice && withVoice_) {
+        now.voice = what == sound::ready     ? SpeechFindings::Voice::Ready
+                  : what == sound::damaged ? SpeechFindings::Voice::Damaged
+                                           : SpeechFindings::Voice::Missing;
+    } else if (kind == sound::sound) {
+        now.sound = what == sound::ready      ? SpeechFindings::Sound::Ready
+                  : what == sound::noDevice ? SpeechFindings::Sound::NoDevice
+                  : what == sound::stalled  ? SpeechFindings::Sound::Stalled
+                                            : SpeechFindings::Sound::NoServer;
+    } else if (kind == sound::started) {
+        answered(what.toUInt());
+        started_(words.value(2).toLongLong());
+    } else if (kind == sound::dropped) {
+        answered(what.toUInt());
+    }
+    setFindings(now);
+}
+
+void SpeakingEngine::answered(quint32 id)
+{
+    if (id != awaited_)
+        return;
+    awaited_ = 0;
+    answer_->stop();
+}
+
+void SpeakingEngine::notAnswering()
+{
+    if (!process_)
+        return;
+    awaited_ = 0;
+    setFindings({SpeechFindings::Part::NotAnswering, findings_.sound, findings_.voice});
+    endedByUs_ = true;
+    process_->kill();
+}
+
+void SpeakingEngine::ended()
+{
+    if (!process_)
+        return;
+    const bool byUs = endedByUs_;
+    const bool greeted = greeted_;
+    process_->disconnect(this);
+    process_->deleteLater();
+    process_ = nullptr;
+    awaited_ = 0;
+    answer_->stop();
+    if (!greeted && !byUs && ++failedStarts_ >= failedStartsAllowed) {
+        setFindings({SpeechFindings::Part::Missing, findings_.sound, findings_.voice});
+        return;
+    }
+    // Whatever ended it (a signal, a voice that made no progress), it was not
+    // asked to end: the failure counts against the voice data it used.
+    if (greeted && !byUs && withVoice_ && failures_.count(fingerprint_, steadyMs())) {
+        withVoice_ = false;
+        setFindings({findings_.part, findings_.sound, SpeechFindings::Voice::Damaged});
+    }
+    restart_->start();
+}
+
+void SpeakingEngine::setFindings(const SpeechFindings& findings)
+{
+    if (findings == findings_)
+        return;
+    findings_ = findings;
+    changed_(findings_);
 }
 
 } // namespace brelo::speech

@@ -14,12 +14,16 @@ namespace brelo {
 class Speech : public QObject, public ToneSource {
     Q_OBJECT
 public:
-    // Why nothing can be heard.
+    // Why nothing can be heard; each has a sentence of its own.
     enum class Trouble {
-        None,       // speech works, or has not been tried yet
-        NoSound,    // no sound server, no output device, or the server went away
-        NoVoice,    // the synthesizer's Hungarian voice is not installed
-        NoModule,   // the part of the program that speaks is missing
+        None,          // speech works, or has not been tried yet
+        NoServer,      // no sound server is running, or it went away
+        ServerStalled, // the sound server does not answer
+        NoDevice,      // the sound server has no output device
+        NoVoice,       // the synthesizer's Hungarian voice is not installed
+        DamagedVoice,  // the voice's data is there but cannot be used
+        NoModule,      // the part of the program that speaks is missing
+        NotAnswering,  // the part of the program that speaks does not answer
     };
 
     using QObject::QObject;
@@ -36,7 +40,11 @@ public:
     virtual Trouble trouble() const = 0;
     bool canSpeak() const { return trouble() == Trouble::None; }
     // A tone needs the sound output only, not the voice.
-    bool canSound() const override { return trouble() == Trouble::None || trouble() == Trouble::NoVoice; }
+    bool canSound() const override
+    {
+        const Trouble now = trouble();
+        return now == Trouble::None || now == Trouble::NoVoice || now == Trouble::DamagedVoice;
+    }
 
     // The one sentence that tells the learner why speech is off; empty for
     // Trouble::None.

@@ -6,36 +6,51 @@
 #include <functional>
 #include <memory>
 
-// The contract between the program and the part of it that speaks. That part
-// needs the speech synthesizer and, in its sound process, the multimedia
-// libraries, which the drills do not; it is a module of its own
-// (lib/brelo/libbrelo_speech.so), loaded when speech is first used, so that
-// starting the program never loads either. This header holds the interfaces
-// only, nothing that has to be linked.
+// The contract between the program and the part of it that speaks. That
+// part looks after the sound process (lib/brelo/brelo_sound), which holds
+// the speech synthesizer and the connection to the sound server; it is a
+// module of its own (lib/brelo/libbrelo_speech.so), loaded when speech is
+// first used. This header holds the interfaces only, nothing that has to be
+// linked.
 namespace brelo {
 
-// What the speaking part tells the program. Reports come on a thread of the
-// engine's own; the receiver moves them to its thread.
-struct SpeechReport {
-    enum class Kind {
-        Voice,   // `ok`: the Hungarian voice is ready (false: not installed)
-        Sound,   // `ok`: sound can be heard (false: no server or no output device)
-        Missing, // the sound process cannot be started
-        Started, // the first samples of an utterance were handed to the sound server at `clockNs`
+// What the speaking part has found out so far. Each part of it is Unknown
+// until the sound process has said.
+struct SpeechFindings {
+    enum class Part {
+        Working,      // the sound process runs, or is started when needed
+        NotAnswering, // it did not answer within two seconds; a new one is on its way
+        Missing,      // it cannot be started
     };
-    Kind kind = Kind::Sound;
-    bool ok = false;
-    qint64 clockNs = 0; // monotonic clock, nanoseconds
+    enum class Sound {
+        Unknown,
+        Ready,    // the server plays on its default output
+        NoServer, // no server is running
+        Stalled,  // the server does not answer
+        NoDevice, // the server has no output device
+    };
+    enum class Voice {
+        Unknown,
+        Ready,
+        Missing, // not installed
+        Damaged, // its data made the sound process fail, or gives no sound
+    };
+    Part part = Part::Working;
+    Sound sound = Sound::Unknown;
+    Voice voice = Voice::Unknown;
+
+    bool operator==(const SpeechFindings&) const = default;
 };
 
-// Synthesis and sound output, working on threads and in a process of their
-// own: every call returns at once.
+// Synthesis and sound output, in a process of their own: every call returns
+// at once.
 class SpeechEngine {
 public:
     virtual ~SpeechEngine() = default;
 
     // Says `text`, already prepared for the synthesizer (speech/spokentext.h),
-    // at `wordsPerMinute`; an utterance still playing stops.
+    // at `wordsPerMinute`; an utterance still playing stops. What cannot
+    // start within half a second is dropped, never played late.
     virtual void say(const QString& text, int wordsPerMinute) = 0;
     // A short tone; an utterance still playing stops.
     virtual void tone() = 0;
@@ -45,11 +60,15 @@ class SpeechModule {
 public:
     virtual ~SpeechModule() = default;
 
-    // A new engine; `folder` is where the module lies (its sound process lies
-    // beside it), `report` receives what the engine finds out, first whether
-    // the voice and the sound output are there.
+    // A new engine, which starts its sound process at once; `folder` is
+    // where the module lies (the sound process lies beside it). `changed`
+    // receives the findings whenever they change; `started` the moment the
+    // first samples of an utterance or tone were played by the sound server,
+    // in nanoseconds on the system's monotonic clock. Both are called on the
+    // thread that made the engine, from its event loop.
     virtual std::unique_ptr<SpeechEngine> createEngine(const QString& folder,
-                                                       std::function<void(const SpeechReport&)> report) = 0;
+                                                       std::function<void(const SpeechFindings&)> changed,
+                                                       std::function<void(qint64 clockNs)> started) = 0;
 };
 
 // The module, loaded once from beside the program (lib/brelo, or
@@ -60,5 +79,5 @@ SpeechModule* speechModule(QString* why, QString* folder);
 
 } // namespace brelo
 
-#define BreloSpeechModule_iid "org.example.brelo.SpeechModule/1"
+#define BreloSpeechModule_iid "org.example.brelo.SpeechModule/2"
 Q_DECLARE_INTERFACE(brelo::SpeechModule, BreloSpeechModule_iid)

@@ -13,9 +13,10 @@ class SpeechModulePlugin : public QObject, public SpeechModule {
     Q_INTERFACES(brelo::SpeechModule)
 public:
     std::unique_ptr<SpeechEngine> createEngine(const QString& folder,
-                                               std::function<void(const SpeechReport&)> report) override
+                                               std::function<void(const SpeechFindings&)> changed,
+                                               std::function<void(qint64)> started) override
     {
-        return std::make_unique<speech::SpeakingEngine>(folder, std::move(report));
+        return std::make_unique<speech::SpeakingEngine>(folder, std::move(changed), std::move(started));
     }
 };
 

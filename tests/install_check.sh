@@ -72,53 +72,41 @@ start_sound_server() {
     done
 }
 
-# Bytes of sound in the recording, from the first to the last sound or from
-# the first sound to the end ("from-first").
-sound_bytes() {
-    local effects=(silence 1 0.01 1%)
-    [ "${2:-}" = from-first ] || effects+=(reverse silence 1 0.01 1% reverse)
-    sox -t raw -r 22050 -e signed -b 16 -c 1 "$1" -t raw - "${effects[@]}" 2>/dev/null | wc -c
+# The null sink has mixed less than 100 ms ahead of what it plays.
+sink_plays_now() {
+    local latency
+    latency=$(pactl list sinks | sed -n 's/^[[:space:]]*Latency: \([0-9]*\) usec.*/\1/p' | head -n 1)
+    [ -n "$latency" ] && [ "$latency" -lt 100000 ]
 }
 
 # The installed speech (module, sound process, voice data) says "ablakom":
 # brelo_say, put beside the installed program, speaks through what it finds
 # there, and the sink's monitor must hold about the word's length of sound.
-# On a busy machine the word may reach the server, and the recording the
-# file, well after brelo_say handed it over: brelo_say stays, and the
-# recording runs, until the recording holds the word and a second of
-# silence after it.
 say_one_word() {
-    local root=$1 recorded="$scratch/said.raw" words="$scratch/said.in" recorder sayer said sound seconds
+    local root=$1 recorded="$scratch/said.raw" trimmed="$scratch/said-trimmed.raw" recorder seconds
     [ -n "$server" ] || start_sound_server
     cp "$build/brelo_say" "$root/usr/bin/brelo_say"
     parec -d check.monitor --raw --format=s16le --rate=22050 --channels=1 --latency-msec=10 >"$recorded" &
     recorder=$!
     # The idle sink's monitor delivers its first silence after a while; from
-    # then on the recording runs.
+    # then on the recording runs. A null sink that has just been woken may
+    # have mixed up to two seconds of silence ahead, after which a new
+    # stream would start: the program drops what cannot start within half a
+    # second, so the word waits until the sink plays what comes now.
     local tries=0
-    until [ -s "$recorded" ]; do
+    until [ -s "$recorded" ] && sink_plays_now; do
         tries=$((tries + 1))
         [ $tries -lt 200 ] || { echo "the sound server records nothing"; exit 1; }
         sleep 0.05
     done
-    mkfifo "$words"
-    "$root/usr/bin/brelo_say" --until-input-ends ablakom <"$words" &
-    sayer=$!
-    exec {said}>"$words"
-    tries=0
-    while kill -0 "$sayer" 2>/dev/null; do
-        sound=$(sound_bytes "$recorded")
-        [ "$sound" -gt 0 ] && [ $(($(sound_bytes "$recorded" from-first) - sound)) -ge 44100 ] && break
-        tries=$((tries + 1))
-        [ $tries -lt 600 ] || { echo "the installed program's word was not heard"; exit 1; }
-        sleep 0.05
-    done
-    exec {said}>&-
-    wait "$sayer" || { kill "$recorder"; echo "the installed program said nothing"; exit 1; }
+    "$root/usr/bin/brelo_say" ablakom || { kill "$recorder"; echo "the installed program said nothing"; exit 1; }
+    sleep 0.5
     kill "$recorder"
     wait "$recorder" || true
-    rm "$root/usr/bin/brelo_say" "$words"
-    seconds=$(( $(sound_bytes "$recorded") * 100 / 44100 ))
+    rm "$root/usr/bin/brelo_say"
+    sox -t raw -r 22050 -e signed -b 16 -c 1 "$recorded" -t raw "$trimmed" \
+        silence 1 0.01 1% reverse silence 1 0.01 1% reverse
+    seconds=$(( $(stat -c %s "$trimmed") * 100 / 44100 ))
     [ "$seconds" -ge 30 ] && [ "$seconds" -le 150 ] ||
         { echo "the installed program's word lasted $seconds/100 s"; exit 1; }
 }
@@ -131,7 +119,7 @@ deb=$(ls "$scratch"/package/brelo_*.deb)
 dpkg-deb -x "$deb" "$scratch/unpacked"
 check_tree "$scratch/unpacked"
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6sql6-sqlite libsqlite3-0 libqt6charts6 libqt6multimedia6 \
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6sql6-sqlite libsqlite3-0 libqt6charts6 \
     libespeak-ng1 espeak-ng-data libpulse0 qt6-qpa-plugins qt6-wayland; do
     grep -q "$package" <<<"$depends" || { echo "package does not depend on $package"; exit 1; }
 done

@@ -33,11 +33,19 @@ public:
         QString text;
         QString title;
         Icon icon;
+        QString informative; // the text under the box's own text, if any
     };
 
     void message(QWidget*, const QString& text, const QString& title, Icon icon) override
     {
-        boxes.append({text, title, icon});
+        boxes.append({text, title, icon, QString()});
+        if (onMessage)
+            onMessage(boxes.last());
+    }
+    void informativeMessage(QWidget*, const QString& text, const QString& informativeText, const QString& title,
+                            Icon icon) override
+    {
+        boxes.append({text, title, icon, informativeText});
         if (onMessage)
             onMessage(boxes.last());
     }
@@ -45,7 +53,7 @@ public:
     // with `answerYes`.
     bool ask(QWidget*, const QString& text, const QString& title) override
     {
-        boxes.append({text, title, Icon::Question});
+        boxes.append({text, title, Icon::Question, QString()});
         if (onMessage)
             onMessage(boxes.last());
         return answerYes;

@@ -136,7 +136,7 @@ private Q_SLOTS:
     void sameWordAgainKeepsItsFormBack();
     void hintStaysUntilTheNextRightAnswer();
     void everyMeaningFitsTheWordDrillStatusLine();
-    void longStatusLineIsCutNotWidened();
+    void longStatusLine();
     void historyNamesWhatTheMissedItemsMean_data();
     void historyNamesWhatTheMissedItemsMean();
 };
@@ -439,8 +439,8 @@ void TestGlosses::statusAfterRightSentence()
         QCOMPARE(story.status(), line({meaning, u"Sentence %1 of 12"_s.arg(index + 2)}));
         QCOMPARE(story.window->statusLine()->toolTip(), story.status());
     } else {
-        // The summary of the run follows, also in its tooltip.
-        QVERIFY2(story.status().startsWith(meaning + dot + u"100 % right at the first attempt"_s),
+        // The result of the run follows, also in its tooltip.
+        QVERIFY2(story.status().startsWith(meaning + dot + u"12 of 12 sentences right at the first attempt (100 %)"_s),
                  qPrintable(story.status()));
         QVERIFY(story.window->statusLine()->toolTip().startsWith(meaning + dot + u"Run complete."_s));
     }
@@ -454,9 +454,11 @@ void TestGlosses::shownWordCarriesItsGloss_data()
 }
 
 // A whole extended run, every fifth item missed first: the shown word's
-// tooltip and descriptions name its dictionary form and its English, and
-// neither they nor the status line ever hold an accepted form of the item on
-// screen.
+// tooltip and descriptions name its dictionary form and its English (in
+// 1a-c also the person, which only the picture shows), the answer box's
+// description after a right answer begins with what that answer meant, as
+// the status line does, and neither they nor the status line ever hold an
+// accepted form of the item on screen.
 void TestGlosses::shownWordCarriesItsGloss()
 {
     QFETCH(int, code);
@@ -477,15 +479,22 @@ void TestGlosses::shownWordCarriesItsGloss()
         const QString gloss = nouns ? wordform::nounWithGloss(index) : wordform::verbWithGloss(index);
         const QString word = nouns ? wordform::noun(index) : wordform::verb(index);
         QCOMPARE(gloss, word + u": "_s + (nouns ? wordform::nounGloss(index) : wordform::verbGloss(index)));
-        QCOMPARE(drill.prompt->toolTip(), gloss);
-        QCOMPARE(drill.prompt->accessibleDescription(), gloss);
-        QCOMPARE(drill.answerBox->accessibleDescription(), gloss);
+        const QString asked =
+            nouns ? gloss + u" \u2014 for '%1'"_s.arg(wordform::possessor(drill.state().person)) : gloss;
+        QCOMPARE(drill.prompt->toolTip(), asked);
+        QCOMPARE(drill.prompt->accessibleDescription(), asked);
+        const QString status = drill.statusLine()->text();
+        const QString meaning = status.startsWith(u"Done "_s) ? QString() : status.section(dot, 0, 0);
+        QCOMPARE(drill.answerBox->accessibleDescription(), meaning.isEmpty() ? asked : meaning + u". "_s + asked);
         const QStringList accepted = drill.accepted();
-        const QString shown = drill.prompt->toolTip() + u' ' + drill.statusLine()->text() + u' '
-                              + drill.statusLine()->toolTip();
+        const QString shown = drill.prompt->toolTip() + u' ' + status + u' ' + drill.statusLine()->toolTip() + u' '
+                              + drill.answerBox->accessibleDescription();
         QVERIFY2(!containsAnyWord(shown, accepted), qPrintable(shown));
-        if (answers % 5 == 0)
+        if (answers % 5 == 0) {
             drill.answer(u"rossz"_s);
+            // The answer before is no news after a wrong one.
+            QCOMPARE(drill.answerBox->accessibleDescription(), asked);
+        }
         drill.answer(drill.state().expectedAnswer);
     }
     // No word on screen, no gloss.
@@ -595,31 +604,41 @@ void TestGlosses::everyMeaningFitsTheWordDrillStatusLine()
         check(wordform::infinitive(index), wordform::verbGloss(index), line({u"Done 73 of 74"_s, u"misses 99"_s}));
 }
 
-// A status line longer than the window is cut with "…" where it is drawn;
-// the window keeps its size, and the text, its tooltip and what screen
-// readers read stay whole.
-void TestGlosses::longStatusLineIsCutNotWidened()
+// The last sentence's meaning and the result of the run are longer than
+// the window is wide: the line wraps, and the window, as wide as ever, grows
+// by the lines it needs, so that all of it is drawn. A new run is one line
+// again, and a line too long then is cut with "…" where it is drawn, the
+// window keeping its size; the text, its tooltip and what screen readers
+// read stay whole.
+void TestGlosses::longStatusLine()
 {
     StoryDrill story(false);
     const QSize size = story.window->size();
     for (int sentence = 0; sentence < rewrite::sentenceCount; ++sentence)
         story.answer(story.expected());
-    auto* status = qobject_cast<ElidingLabel*>(story.window->statusLine());
-    QVERIFY(status);
+    ElidingLabel* status = story.window->statusLine();
     QCoreApplication::processEvents();
-    QCOMPARE(story.window->size(), size);
     const QString whole = status->text();
     const QString meaning = u"Együtt akarnak moziba menni \u2014 they want to go to the cinema together"_s;
-    QVERIFY2(whole.startsWith(meaning + dot + u"100 % right at the first attempt"_s), qPrintable(whole));
+    QVERIFY2(whole.startsWith(meaning + dot + u"12 of 12 sentences right at the first attempt (100 %)"_s),
+             qPrintable(whole));
     QVERIFY(status->fontMetrics().horizontalAdvance(whole) > status->contentsRect().width());
-    const QString shown = status->shownText();
-    QVERIFY2(shown.endsWith(u'\u2026') && whole.startsWith(shown.chopped(1)), qPrintable(shown));
-    QVERIFY(status->toolTip().startsWith(meaning + dot + u"Run complete. 12 of 12 answers"_s));
+    QVERIFY(status->showsWholeText());
+    QCOMPARE(story.window->width(), size.width());
+    QVERIFY(story.window->height() > size.height());
+    QVERIFY(story.window->statusBar()->geometry().bottom() < story.window->height());
+    QVERIFY(status->toolTip().startsWith(meaning + dot + u"Run complete. Right at the first attempt: 12 of 12"_s));
     QCOMPARE(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name), whole);
 
-    // A text that fits is drawn whole.
-    status->setText(u"Sentence 1 of 12"_s);
+    story.window->startClicked();
+    QCOMPARE(story.window->size(), size);
     QCOMPARE(status->shownText(), u"Sentence 1 of 12"_s);
+    status->setText(whole);
+    QCoreApplication::processEvents();
+    QCOMPARE(story.window->size(), size);
+    const QString shown = status->shownText();
+    QVERIFY2(shown.endsWith(u'\u2026') && whole.startsWith(shown.chopped(1)), qPrintable(shown));
+    QVERIFY(!status->showsWholeText());
     QVERIFY(status->minimumSizeHint().width() < status->fontMetrics().horizontalAdvance(whole) / 10);
 }
 

@@ -207,10 +207,24 @@ Q_DECLARE_METATYPE(RecordWithAMoment::Call)
 Q_DECLARE_METATYPE(QList<Step>)
 Q_DECLARE_METATYPE(QList<RecordItem>)
 
+// A run's answers, one a text: "44/1 w" a wrong answer to noun 44 in
+// person 1, "44/1 a" a right one after a miss in the same showing, "44/1 r"
+// one right at the first attempt of a showing; "B 44/1 w" an answer of a
+// second run, written between the first run's.
+QStringList rightAtOnce(int first, int count, int person)
+{
+    QStringList answers;
+    for (int index = first; index < first + count; ++index)
+        answers.append(QStringLiteral("%1/%2 r").arg(index).arg(person));
+    return answers;
+}
+
 class TestLearningRecord : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void recordsARunWithMisses();
+    void itemsWorkedOutFromTheAnswers_data();
+    void itemsWorkedOutFromTheAnswers();
     void dueItems_data();
     void dueItems();
     void runsComeInTheOrderRecorded();
@@ -295,6 +309,111 @@ void TestLearningRecord::recordsARunWithMisses()
     QCOMPARE(test::sqlValue(record.file(), QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
     QCOMPARE(test::sqlValue(record.file(), QStringLiteral("PRAGMA user_version")).toInt(),
              SqliteLearningRecord::schemaVersion);
+}
+
+void TestLearningRecord::itemsWorkedOutFromTheAnswers_data()
+{
+    QTest::addColumn<QString>("exercise");
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("rightFirst");
+    QTest::addColumn<int>("percent");
+
+    // Each noun missed is answered right after the miss, then again when it
+    // comes back: 56 of 59 (95 %), where the answers gave 59 of 65 (91 %).
+    QStringList threeMissed = rightAtOnce(0, 56, 1);
+    for (int index = 56; index < 59; ++index)
+        threeMissed += {QStringLiteral("%1/1 w").arg(index), QStringLiteral("%1/1 a").arg(index)};
+    threeMissed += rightAtOnce(56, 3, 1);
+    QTest::newRow("1a, 3 of 59 missed") << "1a" << "standard" << threeMissed << true << 59 << 56 << 95;
+    QTest::newRow("1a, one noun missed at two showings")
+        << "1a" << "standard" << rightAtOnce(0, 3, 1) + QStringList{"3/1 w", "3/1 a", "3/1 w", "3/1 w", "3/1 a", "3/1 r"}
+        << true << 4 << 3 << 75;
+    // The solution shown is written as a miss: the answer that follows takes
+    // the noun out of the drill's pool.
+    QTest::newRow("1a, a solution shown") << "1a" << "standard" << QStringList{"0/1 r", "1/1 w", "1/1 r"} << true
+                                          << 2 << 1 << 50;
+    // In 1a-c a noun that comes back has a person drawn afresh.
+    QTest::newRow("1a-c, a noun back in another person")
+        << "1a-c" << "standard" << QStringList{"0/2 r", "44/1 w", "44/1 a", "1/3 r", "44/2 w", "44/2 a", "44/3 r"}
+        << true << 3 << 2 << 67;
+    // In practice a noun in two persons is two items.
+    QTest::newRow("practice, a noun in two persons")
+        << "1a" << "practice" << QStringList{"44/1 w", "44/1 a", "44/3 w", "44/3 a", "44/1 r", "44/3 r", "0/2 r"}
+        << true << 3 << 1 << 33;
+    // A sentence is asked once, however many tries it takes: 9 of 12 (75 %),
+    // where the answers gave 9 of 17 (53 %).
+    QStringList story = rightAtOnce(0, 9, 3);
+    for (int index = 9; index < 12; ++index)
+        story += {QStringLiteral("%1/3 w").arg(index), QStringLiteral("%1/3 w").arg(index),
+                  QStringLiteral("%1/3 a").arg(index)};
+    story.removeAt(story.indexOf(QStringLiteral("11/3 w")));
+    QTest::newRow("story, 3 of 12 missed") << "4" << "standard" << story << true << 12 << 9 << 75;
+    QTest::newRow("story left in a miss") << "4" << "extended" << QStringList{"0/1 r", "1/1 w"} << false << 2 << 1
+                                          << 50;
+    // Left unfinished: noun 44 missed has not come back yet, 46 has.
+    const QStringList unfinished =
+        rightAtOnce(0, 10, 1) + QStringList{"44/1 w", "44/1 a", "46/1 w", "46/1 a", "46/1 r"};
+    QTest::newRow("1a left with a noun missed") << "1a" << "standard" << unfinished << false << 12 << 10 << 83;
+    // Another copy of the program answered at the same time: the run's
+    // answers are spread over the table.
+    QStringList interleaved;
+    for (const QString& step : unfinished)
+        interleaved += {step, QStringLiteral("B ") + step, QStringLiteral("B 100/2 r")};
+    QTest::newRow("1a left, answered beside another copy")
+        << "1a" << "standard" << interleaved << false << 12 << 10 << 83;
+    QTest::newRow("verbs left with a verb missed")
+        << "2" << "extended" << QStringList{"11/0 w", "3/0 r", "11/0 a", "5/0 w"} << false << 3 << 1 << 33;
+}
+
+// What the history shows of a run: the share of its items right at the
+// first attempt, worked out from its answers as the drill asked them.
+void TestLearningRecord::itemsWorkedOutFromTheAnswers()
+{
+    QFETCH(QString, exercise);
+    QFETCH(QString, variant);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, finished);
+    QFETCH(int, items);
+    QFETCH(int, rightFirst);
+    QFETCH(int, percent);
+
+    QTemporaryDir dir;
+    SqliteLearningRecord record(dir.filePath(QStringLiteral("record.sqlite")));
+    QVERIFY(record.open().ok);
+    const ItemKind kind = exercise == u"4" ? ItemKind::Sentence : exercise == u"2" ? ItemKind::Verb : ItemKind::Noun;
+    const qint64 run = record.startRun({exercise, variant, ++clockTick});
+    qint64 beside = 0;
+    for (const QString& step : answers) {
+        const bool second = step.startsWith(u"B ");
+        const QStringList parts = step.mid(second ? 2 : 0).split(QRegularExpression(QStringLiteral("[/ ]")));
+        QCOMPARE(parts.size(), 3);
+        if (second && beside == 0)
+            beside = record.startRun({QStringLiteral("1b"), QStringLiteral("standard"), ++clockTick});
+        const RecordItem item{kind, parts[0].toInt(), parts[1].toInt()};
+        QVERIFY(record.recordAnswer(second ? beside : run, answer(item, parts[2] != u"w", parts[2] == u"a")));
+    }
+    if (finished)
+        QVERIFY(record.finishRun(run, ++clockTick));
+
+    const RecordedRun shown = record.runs().value(0);
+    QCOMPARE(shown.id, run);
+    QCOMPARE(shown.items, items);
+    QCOMPARE(shown.itemsRightFirst, rightFirst);
+    QCOMPARE(shown.percent(), percent);
+    QCOMPARE(buildHistory({shown}, {}, lessonTables()).runs.value(0).percent, percent);
+
+    // A run whose wrong answers are not all there any more keeps the figure
+    // of its own counts: the right answers at the first attempt of a
+    // showing among all its answers.
+    test::runSql(record.file(), {QStringLiteral("DELETE FROM answers WHERE id = (SELECT min(id) FROM answers "
+                                                "WHERE right = 0 AND run_id = %1)")
+                                     .arg(run)});
+    const RecordedRun damaged = record.runs().value(0);
+    QCOMPARE(damaged.items, -1);
+    QCOMPARE(damaged.percent(), (200 * damaged.firstAttemptRight + damaged.answers) / (2 * damaged.answers));
 }
 
 void TestLearningRecord::dueItems_data()

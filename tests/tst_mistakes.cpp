@@ -1,4 +1,4 @@
-// The kind of a wrong answer, and the summary of a run.
+// The kind of a wrong answer, and the result of a run.
 
 #include "input/mistake.h"
 #include "input/runrecord.h"
@@ -7,6 +7,7 @@
 #include <QTest>
 
 using namespace brelo;
+using namespace Qt::StringLiterals;
 
 class TestMistakes : public QObject {
     Q_OBJECT
@@ -16,9 +17,8 @@ private Q_SLOTS:
     void nearestAcceptedFormDecides();
     void accentsComeOff_data();
     void accentsComeOff();
-    void summaryOfRun();
-    void summaryWithoutMisses();
-    void missedMostKeepsThreeInOrder();
+    void resultOfRun_data();
+    void resultOfRun();
     void durations_data();
     void durations();
 };
@@ -91,61 +91,104 @@ void TestMistakes::accentsComeOff()
     QCOMPARE(withoutAccents(text), bare);
 }
 
-void TestMistakes::summaryOfRun()
+namespace {
+
+// The events of a run, one a text: "r 3" a right answer to entry 3, "w 3
+// kanál" a wrong one to entry 3 named kanál, "p 3 kanál" its solution shown.
+void play(RunRecord& record, const QStringList& events)
 {
+    for (const QString& event : events) {
+        const QStringList parts = event.split(u' ');
+        const int entry = parts.value(1).toInt();
+        if (parts.first() == u"r")
+            record.right(entry);
+        else if (parts.first() == u"w")
+            record.wrong(entry, parts.value(2));
+        else
+            record.peeked(entry, parts.value(2));
+    }
+}
+
+// `count` entries from `first` on, each answered right at once.
+QStringList rightAnswers(int first, int count)
+{
+    QStringList events;
+    for (int entry = first; entry < first + count; ++entry)
+        events.append(QStringLiteral("r %1").arg(entry));
+    return events;
+}
+
+} // namespace
+
+void TestMistakes::resultOfRun_data()
+{
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("items");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("fullResult");
+
+    // Missed items come back later and are answered right at last: each is
+    // missed, however many answers the run took.
+    QTest::newRow("3 of 59 nouns missed")
+        << rightAnswers(0, 56)
+               + QStringList{"w 56 kanál", "r 56", "w 57 tükör", "w 57 tükör", "r 57", "w 58 kert", "r 58", "r 56",
+                             "w 57 tükör", "r 57", "r 57", "r 58"}
+        << "nouns"
+        << u"56 of 59 nouns right at the first attempt (95 %) · 4 min 12 s · missed: tükör, kanál, kert"_qs
+        << u"Run complete. Right at the first attempt: 56 of 59 nouns (95 %). Time: 4 min 12 s. "
+           u"Missed: tükör, kanál and kert."_qs;
+    QTest::newRow("3 of 12 sentences missed, with many tries")
+        << rightAnswers(0, 2)
+               + QStringList{"w 2 lemegy", "w 2 lemegy", "w 2 lemegy", "r 2", "w 3 telefonál", "w 3 telefonál",
+                             "r 3", "w 4 hazamegy", "w 4 hazamegy", "w 4 hazamegy", "r 4"}
+               + rightAnswers(5, 7)
+        << "sentences"
+        << u"9 of 12 sentences right at the first attempt (75 %) · 4 min 12 s · missed: lemegy, hazamegy, "
+           u"telefonál"_qs
+        << u"Run complete. Right at the first attempt: 9 of 12 sentences (75 %). Time: 4 min 12 s. "
+           u"Missed: lemegy, hazamegy and telefonál."_qs;
+    // A solution shown before the right answer: the item was not known.
+    QTest::newRow("solutions shown")
+        << QStringList{"r 0", "w 1 fiók", "r 1", "p 2 szék", "r 2", "p 1 fiók", "r 1", "r 3"} << "nouns"
+        << u"2 of 4 nouns right at the first attempt (50 %) · 4 min 12 s · missed: fiók, szék"_qs
+        << u"Run complete. Right at the first attempt: 2 of 4 nouns (50 %). Time: 4 min 12 s. "
+           u"Missed: fiók and szék."_qs;
+    QTest::newRow("more missed than named")
+        << QStringList{"w 0 a", "w 1 b", "w 2 c", "w 3 d", "w 4 e", "w 5 f", "w 6 g", "w 6 g"} + rightAnswers(0, 8)
+        << "verbs"
+        << u"1 of 8 verbs right at the first attempt (13 %) · 4 min 12 s · missed: g, a, b, c, d and 2 more"_qs
+        << u"Run complete. Right at the first attempt: 1 of 8 verbs (13 %). Time: 4 min 12 s. "
+           u"Missed: g, a, b, c, d and 2 more."_qs;
+    QTest::newRow("nothing missed") << rightAnswers(0, 18) << "verbs"
+                                    << u"18 of 18 verbs right at the first attempt (100 %) · 4 min 12 s"_qs
+                                    << u"Run complete. Right at the first attempt: 18 of 18 verbs (100 %). "
+                                       u"Time: 4 min 12 s. No item was missed."_qs;
+    QTest::newRow("one sentence") << QStringList{"w 0 telefonál", "r 0"} << "sentences"
+                                  << u"0 of 1 sentence right at the first attempt (0 %) · 4 min 12 s · "
+                                     u"missed: telefonál"_qs
+                                  << u"Run complete. Right at the first attempt: 0 of 1 sentence (0 %). "
+                                     u"Time: 4 min 12 s. Missed: telefonál."_qs;
+}
+
+void TestMistakes::resultOfRun()
+{
+    QFETCH(QStringList, events);
+    QFETCH(QString, items);
+    QFETCH(QString, result);
+    QFETCH(QString, fullResult);
+
     RunRecord record;
     record.start(10'000);
-    for (int i = 0; i < 57; ++i)
-        record.right(true);
-    record.wrong(QStringLiteral("kanál"));
-    record.wrong(QStringLiteral("tükör"));
-    record.wrong(QStringLiteral("kanál"));
-    record.right(false);
-    record.right(false);
-    record.right(true);
-    record.right(true);
+    play(record, events);
     record.finish(10'000 + 252'400);
+    QCOMPARE(record.result(items), result);
+    QCOMPARE(record.fullResult(items), fullResult);
 
-    QCOMPARE(record.answers(), 64);
-    QCOMPARE(record.firstAttemptRight(), 59);
-    QCOMPARE(record.percent(), 92); // 59 / 64 = 92.2 %
-    QCOMPARE(record.summary(true),
-             u"92 % right at the first attempt \u00B7 4 min 12 s \u00B7 missed most: kan\u00E1l \u00D72, t\u00FCk\u00F6r \u00D71"_qs);
-    QCOMPARE(record.summary(false), u"92 % right at the first attempt \u00B7 4 min 12 s"_qs);
-    QCOMPARE(record.fullSummary(true),
-             u"Run complete. 59 of 64 answers were right at the first attempt (92 %). Time: 4 min 12 s. "
-             u"Missed most: kan\u00E1l \u00D72, t\u00FCk\u00F6r \u00D71."_qs);
-
-    // A new start forgets the previous run.
+    // A new start forgets the run before.
     record.start(0);
-    QCOMPARE(record.answers(), 0);
+    QCOMPARE(record.items(), 0);
+    QCOMPARE(record.misses(), 0);
     QVERIFY(record.missedMost().isEmpty());
-}
-
-void TestMistakes::summaryWithoutMisses()
-{
-    RunRecord record;
-    record.start(0);
-    for (int i = 0; i < 18; ++i)
-        record.right(true);
-    record.finish(41'000);
-    QCOMPARE(record.percent(), 100);
-    QCOMPARE(record.summary(true), u"100 % right at the first attempt \u00B7 41 s"_qs);
-    QVERIFY(record.fullSummary(true).endsWith(QStringLiteral("No item was missed.")));
-}
-
-void TestMistakes::missedMostKeepsThreeInOrder()
-{
-    RunRecord record;
-    record.start(0);
-    for (const char* item : {"a", "b", "c", "d", "d", "c", "e", "d"})
-        record.wrong(QString::fromLatin1(item));
-    const QList<RunRecord::Missed> most = record.missedMost();
-    QCOMPARE(most.size(), 3);
-    QCOMPARE(most[0].item, QStringLiteral("d"));
-    QCOMPARE(most[0].count, 3);
-    QCOMPARE(most[1].item, QStringLiteral("c"));
-    QCOMPARE(most[2].item, QStringLiteral("a")); // the earliest of the single misses
 }
 
 void TestMistakes::durations_data()

@@ -173,7 +173,15 @@ void TestProgress::missesComeBackInAPracticeRun()
         for (int index : toMiss)
             missed.append({ItemKind::Noun, index, 1});
         QCOMPARE(asSet(learner.records().dueItems(ItemKind::Noun)), asSet(missed));
+        // The share of the nouns known, in the completion box and in the
+        // record, where the answers would give 59 of 65 (91 %).
+        QVERIFY2(learner.run.feedback.boxes.last().informative.startsWith(
+                     QStringLiteral("56 of 59 nouns right at the first attempt (95 %)")),
+                 qPrintable(learner.run.feedback.boxes.last().informative));
+        QCOMPARE(learner.records().runs().value(0).percent(), 95);
         learner.words()->exitClicked();
+        // The chooser says they are due before its menu is opened.
+        QCOMPARE(learner.chooser()->progressMenu()->title(), QStringLiteral("&Progress (3 due)"));
         learner.chooser()->endButton()->click();
     }
     // The next day.
@@ -199,7 +207,7 @@ void TestProgress::missesComeBackInAPracticeRun()
     while (learner.running()) {
         met.append({ItemKind::Noun, learner.state().itemIndex, learner.state().person});
         QCOMPARE(child<QLabel>(practice, "Label8")->text(), QStringLiteral("  ") + wordform::noun(met.last().index));
-        QCOMPARE(child<PictureBox>(practice, "Image4")->accessibleName(), QStringLiteral("Person 1"));
+        QCOMPARE(child<PictureBox>(practice, "Image4")->accessibleName(), QStringLiteral("The ending for 'my'"));
         learner.answerRight();
     }
     QCOMPARE(asSet(met), asSet(missed));
@@ -329,9 +337,9 @@ void TestProgress::historyWindowShowsTheRuns()
     QCOMPARE(cell(0, 5), QStringLiteral("not finished"));
     QCOMPARE(cell(0, 3), QStringLiteral("100 %"));
     QCOMPARE(cell(1, 2), QStringLiteral("standard"));
-    // 59 right at the first attempt of 61 answers: tükör wrong, right after
-    // the miss, and right again when it came back.
-    QCOMPARE(cell(1, 3), QStringLiteral("97 %"));
+    // 58 of the 59 items right at the first attempt: tükör was missed (and
+    // answered right after the miss, and again when it came back).
+    QCOMPARE(cell(1, 3), QStringLiteral("98 %"));
     QCOMPARE(cell(1, 5), QStringLiteral("finished"));
     // Nothing was due yet: the first runs met every item for the first time.
     QCOMPARE(cell(1, 6), QString());

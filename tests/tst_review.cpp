@@ -11,6 +11,7 @@
 
 #include "progress/progresshistory.h"
 #include "rewrite/story.h"
+#include "wordform/nouns.h"
 #include "wordform/wordformstate.h"
 
 #include <QAction>
@@ -44,6 +45,8 @@ struct Learner : test::Learner {
     }
 };
 
+const QString solutionNote = QStringLiteral(" \u00B7 shown by Solution: it will come back");
+
 } // namespace
 
 class TestReview : public QObject {
@@ -53,6 +56,8 @@ private Q_SLOTS:
     void dueAsTheDaysGoBy();
     void storyReviewInTheSentencesOwnPerson();
     void targetRecallIsRemembered();
+    void solutionShownIsAMiss_data();
+    void solutionShownIsAMiss();
 };
 
 // After a 1a run with three misses the three are due at once; the other
@@ -246,6 +251,80 @@ void TestReview::targetRecallIsRemembered()
     QTRY_VERIFY(again.records().isOpen());
     QVERIFY(again.chooser()->targetItem(95)->isChecked());
     QCOMPARE(again.reviewText(ItemKind::Verb), QStringLiteral("&Verbs (18)"));
+}
+
+void TestReview::solutionShownIsAMiss_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("remembering");
+    QTest::newRow("1a") << 1 << true;
+    QTest::newRow("story") << 6 << true;
+    QTest::newRow("1a, progress not remembered") << 1 << false;
+}
+
+// "S&olution", then the form it showed: the drill goes on as ever (no "*",
+// the item leaves the pool, no miss counted), but the learner did not know
+// the item: the result counts it missed, and the record makes it due for
+// practice and review at once, as a miss does; the status line says so.
+void TestReview::solutionShownIsAMiss()
+{
+    QFETCH(int, code);
+    QFETCH(bool, remembering);
+
+    QTemporaryDir home;
+    Learner learner(home.path(), 7);
+    if (remembering)
+        learner.rememberProgress();
+    const bool story = code == 6;
+    learner.program().openExercise(learner.chooser(), code, story ? Alap::exercise4Heading() : QString());
+    DrillWindow* drill = story ? static_cast<DrillWindow*>(learner.story()) : learner.words();
+    auto* box = child<QLineEdit>(drill, "Text1");
+    const rewrite::RewriteState& sentences = learner.program().rewriteState();
+    auto expected = [&] { return story ? sentences.answerList.value(sentences.itemIndex) : learner.state().expectedAnswer; };
+    QVERIFY(test::press(drill, "Command1"));
+    QString shownItem;
+    QString statusAfter;
+    for (int answers = 0; !child<QPushButton>(drill, "Command1")->isEnabled(); ++answers) {
+        QVERIFY(answers < 1000);
+        learner.now += 5000;
+        const bool peek = answers == 2;
+        if (peek) {
+            shownItem = story ? rewrite::storyPrompt(sentences.itemIndex, false)
+                              : wordform::noun(learner.state().itemIndex);
+            QVERIFY(test::press(drill, story ? "Command8" : "Command4"));
+            QVERIFY(learner.run.feedback.texts().last().endsWith(expected()));
+        }
+        box->setText(expected());
+        QTest::keyClick(box, Qt::Key_Return);
+        if (peek)
+            statusAfter = drill->statusLine()->text();
+    }
+    // The drill: one right answer at the first attempt, as the lesson has it.
+    QVERIFY(!statusAfter.contains(u"misses 1"));
+    if (!story) {
+        QVERIFY(!child<QTextEdit>(drill, "Text3")->toPlainText().contains(u'*'));
+        QVERIFY(statusAfter.endsWith(remembering ? u"misses 0"_qs + solutionNote : u"misses 0"_qs));
+    } else {
+        QVERIFY(statusAfter.endsWith(u"Sentence 4 of 12"_qs + solutionNote));
+    }
+    // The result: the item was not known.
+    const QString result = learner.run.feedback.boxes.last().informative;
+    const QString expectedStart = story ? u"11 of 12 sentences right at the first attempt (92 %)"_qs
+                                        : u"58 of 59 nouns right at the first attempt (98 %)"_qs;
+    QVERIFY2(result.startsWith(expectedStart) && result.endsWith(u"missed: "_qs + shownItem), qPrintable(result));
+    if (!remembering)
+        return;
+
+    // The record: a miss, due at once.
+    QCOMPARE(learner.records().runs().value(0).percent(), story ? 92 : 98);
+    QVERIFY(test::press(drill, "Command3")); // "&Exit"
+    if (story) {
+        QCOMPARE(learner.reviewText(ItemKind::Sentence), QStringLiteral("&Story (1)"));
+    } else {
+        QCOMPARE(learner.chooser()->practiseItem(ItemKind::Noun)->text(), QStringLiteral("&Nouns (1)"));
+        QCOMPARE(learner.reviewText(ItemKind::Noun), QStringLiteral("&Nouns (1)"));
+    }
+    QCOMPARE(learner.chooser()->progressMenu()->title(), QStringLiteral("&Progress (1 due)"));
 }
 
 QTEST_MAIN(TestReview)

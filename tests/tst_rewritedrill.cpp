@@ -971,6 +971,10 @@ void TestRewriteDrill::helpMessage()
     QCOMPARE(box.text, helpText);
     QCOMPARE(box.icon, Icon::Information);
     QCOMPARE(box.title, title);
+    // Under the lesson's text, what the program adds, with the key of
+    // "&Listen" as the menu has it.
+    QCOMPARE(box.informative, drillHelpAdditions());
+    QVERIFY(box.informative.contains(s.window()->listenItem()->shortcut().toString()));
     QCOMPARE(s.focus(), s.gap());
     QCOMPARE(s.state().itemIndex, 2);
     QCOMPARE(s.prompt()->text(), u"három levelet ír"_s);

@@ -474,15 +474,19 @@ void TestSpeech::withoutSound_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("trouble");
     QTest::addColumn<QString>("why");
+    const QList<std::pair<Speech::Trouble, QString>> reasons = {
+        {Speech::Trouble::NoServer, QStringLiteral("No sound server was found.")},
+        {Speech::Trouble::ServerStalled, QStringLiteral("The sound server does not answer.")},
+        {Speech::Trouble::NoDevice, QStringLiteral("No sound output device was found.")},
+        {Speech::Trouble::NoVoice, QStringLiteral("The Hungarian voice of the speech synthesizer is not installed.")},
+        {Speech::Trouble::DamagedVoice, QStringLiteral("The Hungarian voice cannot be used: its data seems damaged.")},
+        {Speech::Trouble::NoModule, QStringLiteral("The part of the program that speaks is missing.")},
+        {Speech::Trouble::NotAnswering, QStringLiteral("The part of the program that speaks does not answer.")},
+    };
     for (int code : {1, rewriteCode}) {
         const char* window = code == 1 ? "b09d1" : "b09d4";
-        QTest::addRow("%s, no sound", window) << code << int(Speech::Trouble::NoSound)
-                                              << QStringLiteral("No sound output was found.");
-        QTest::addRow("%s, no voice", window)
-            << code << int(Speech::Trouble::NoVoice)
-            << QStringLiteral("The Hungarian voice of the speech synthesizer is not installed.");
-        QTest::addRow("%s, no module", window) << code << int(Speech::Trouble::NoModule)
-                                               << QStringLiteral("The part of the program that speaks is missing.");
+        for (const auto& [trouble, why] : reasons)
+            QTest::addRow("%s, %s", window, qPrintable(why)) << code << int(trouble) << why;
     }
 }
 

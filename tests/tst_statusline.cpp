@@ -1,5 +1,7 @@
-// The status line of the drill windows: progress, the rule or else the kind
-// of each mistake, and the summary at the end of a run.
+// The status line of the drill windows and the boxes beside it: progress,
+// the rule or else the kind of each mistake, in the wrong-answer box and the
+// status line, and the result at the end of a run, in the completion box
+// and the status line.
 
 #include "support.h"
 
@@ -51,9 +53,10 @@ QString heard(QLabel* statusLine)
 
 // Types `answer` into the answer box of `window`, presses Enter and checks
 // what a wrong answer that breaks one rule brings: the wrong-answer box and
-// its beep as ever, the status line unchanged while the box is open, then
+// its beep as ever, with the rule's headline and explanation under the
+// box's text; the status line unchanged while the box is open, then
 // "<rule>: <hint> · <progress>" with the explanation as tooltip and
-// description, and no accepted form anywhere in it.
+// description, and no accepted form anywhere in either.
 void checkRuleShown(Run& run, DrillWindow* window, const QString& answer, const Diagnosis& diagnosis,
                     const QString& progress, const QStringList& accepted)
 {
@@ -71,6 +74,8 @@ void checkRuleShown(Run& run, DrillWindow* window, const QString& answer, const 
     QCOMPARE(run.feedback.boxes.size(), boxes + 1);
     QCOMPARE(run.feedback.boxes.last().text, wrongText);
     QCOMPARE(run.feedback.boxes.last().icon, Feedback::Icon::Exclamation);
+    const QString details = run.feedback.boxes.last().informative;
+    QCOMPARE(details, diagnosis.headline() + u".\n"_s + diagnosis.explanation);
     QCOMPARE(run.feedback.beeps, beeps + 1);
     QCOMPARE(shownWithBox, before);
     QCOMPARE(statusLine->text(), line({diagnosis.headline(), progress}));
@@ -78,6 +83,7 @@ void checkRuleShown(Run& run, DrillWindow* window, const QString& answer, const 
     QCOMPARE(heard(statusLine), statusLine->text() + u'|' + diagnosis.explanation);
     QVERIFY2(!containsAnyWord(statusLine->text() + u' ' + statusLine->toolTip(), accepted),
              qPrintable(statusLine->text()));
+    QVERIFY2(!containsAnyWord(details, accepted), qPrintable(details));
 }
 
 // The first near-miss of an item that names a rule not met yet.
@@ -121,7 +127,7 @@ void meetRulesInWordRun(Run& run, B09d1* window, QSet<QString>& met)
         box->setText(state.expectedAnswer);
         QTest::keyClick(box, Qt::Key_Return);
     }
-    // The run ends as ever: the summary with the misses.
+    // The run ends as ever: the result with the misses.
     QVERIFY(window->statusLine()->text().contains(u"right at the first attempt"_s));
 }
 
@@ -143,11 +149,11 @@ private Q_SLOTS:
     void progressDuringRun();
     void mistakeNamedAfterTheBoxCloses_data();
     void mistakeNamedAfterTheBoxCloses();
-    void summaryAtCompletion();
-    void summaryOfFlawlessRun();
+    void resultAtCompletion();
+    void resultOfFlawlessRun();
     void screenReadersHearEachVerdict();
     void rewriteSentenceAndMistake();
-    void rewriteSummary();
+    void rewriteResult();
     void ruleNamedInTheWindow_data();
     void ruleNamedInTheWindow();
     void everyRuleInTheRealWindows();
@@ -250,6 +256,8 @@ void TestStatusLine::mistakeNamedAfterTheBoxCloses()
     drill.answer(answer);
 
     QCOMPARE(drill.run.feedback.boxes.size(), 1);
+    // Without a rule, the box says what kind of mistake it was.
+    QCOMPARE(drill.run.feedback.boxes.last().informative, kind + u'.');
     QCOMPARE(shownWithBox, before);
     const QString done = code == 5 ? QStringLiteral("Done 0 of 18") : QStringLiteral("Done 0 of 59");
     QCOMPARE(drill.status(), line({kind, done, "misses 1"}));
@@ -257,7 +265,11 @@ void TestStatusLine::mistakeNamedAfterTheBoxCloses()
     QVERIFY(!drill.status().contains(state.expectedAnswer));
 }
 
-void TestStatusLine::summaryAtCompletion()
+// The completion box and then the status line give the result of the run:
+// the items right at the first attempt of all the run's items (a verb
+// missed twice is one item missed), the time, the items missed; the status
+// line shows it whole, the progress bar giving up its room.
+void TestStatusLine::resultAtCompletion()
 {
     WordDrill drill(5);
     drill.window->startClicked();
@@ -282,31 +294,34 @@ void TestStatusLine::summaryAtCompletion()
         drill.answerRight();
     }
     QVERIFY(!missedTwice.isEmpty() && !missedOnce.isEmpty());
-    // 18 right at the first attempt of 23 answers: 3 wrong and 2 right after a miss.
-    const QString summary = progressPart(drill.status());
-    QVERIFY2(summary.startsWith(QStringLiteral("78 % right at the first attempt") + dot), qPrintable(summary));
-    QVERIFY(QRegularExpression(QStringLiteral("\u00B7 \\d+ s \u00B7")).match(summary).hasMatch());
-    QVERIFY2(summary.endsWith(QStringLiteral("missed most: %1 \u00D72, %2 \u00D71").arg(missedTwice, missedOnce)),
-             qPrintable(summary));
-    QVERIFY(shownWithBox != summary); // the summary comes once the box is closed
-    QLabel* statusLine = drill.window->statusLine();
+    const test::RecordingFeedback::Box& done = drill.run.feedback.boxes.last();
+    QCOMPARE(done.text, u"The exercise has been accomplished. If you want to restart it, click the \"Restart\" button."_s);
+    QCOMPARE(done.icon, Feedback::Icon::Stop);
+    const QRegularExpression result(u"^16 of 18 verbs right at the first attempt \\(89 %\\) \u00B7 \\d+ s \u00B7 "_s
+                                    u"missed: %1, %2$"_s.arg(missedTwice, missedOnce));
+    QVERIFY2(result.match(done.informative).hasMatch(), qPrintable(done.informative));
+    QCOMPARE(progressPart(drill.status()), done.informative);
+    QVERIFY(shownWithBox != drill.status()); // the result comes once the box is closed
+    ElidingLabel* statusLine = drill.window->statusLine();
     QVERIFY(progressPart(statusLine->toolTip())
-                .startsWith(QStringLiteral("Run complete. 18 of 23 answers were right at the first attempt (78 %).")));
+                .startsWith(u"Run complete. Right at the first attempt: 16 of 18 verbs (89 %)."_s));
     QCOMPARE(statusLine->accessibleDescription(), statusLine->toolTip());
-    QCOMPARE(drill.window->statusProgress()->value(), drill.window->statusProgress()->maximum());
+    QVERIFY(drill.window->statusProgress()->isHidden());
+    QVERIFY(statusLine->showsWholeText());
 
     // "&Restart" begins a new count.
     drill.window->startClicked();
     QCOMPARE(drill.status(), line({"Done 0 of 18", "misses 0"}));
+    QVERIFY(!drill.window->statusProgress()->isHidden());
 }
 
-void TestStatusLine::summaryOfFlawlessRun()
+void TestStatusLine::resultOfFlawlessRun()
 {
     WordDrill drill(2);
     drill.window->startClicked();
     while (drill.running())
         drill.answerRight();
-    QVERIFY2(progressPart(drill.status()).startsWith(QStringLiteral("100 % right at the first attempt") + dot),
+    QVERIFY2(progressPart(drill.status()).startsWith(u"59 of 59 nouns right at the first attempt (100 %)"_s + dot),
              qPrintable(drill.status()));
     QVERIFY(!drill.status().contains(QStringLiteral("missed")));
     QVERIFY(drill.window->statusLine()->toolTip().endsWith(QStringLiteral("No item was missed.")));
@@ -353,7 +368,7 @@ void TestStatusLine::rewriteSentenceAndMistake()
              line({u"kor\u00E1n akar felkelni \u2014 she wants to get up early"_s, "Sentence 2 of 12"}));
 }
 
-void TestStatusLine::rewriteSummary()
+void TestStatusLine::rewriteResult()
 {
     Run run;
     run.toChooser();
@@ -370,12 +385,17 @@ void TestStatusLine::rewriteSummary()
         gap->setText(state.answerList.value(sentence));
         story->nextClicked();
     }
-    // 11 right at the first attempt of 13 answers: one wrong, one right after it.
-    const QString summary = progressPart(story->statusLine()->text());
-    QVERIFY2(summary.startsWith(QStringLiteral("85 % right at the first attempt") + dot), qPrintable(summary));
-    QVERIFY(!summary.contains(QStringLiteral("missed")));
+    // 11 of the 12 sentences right at the first attempt; the box and the
+    // status line name the one missed by its prompt.
+    const QString result = progressPart(story->statusLine()->text());
+    QVERIFY2(QRegularExpression(u"^11 of 12 sentences right at the first attempt \\(92 %\\) \u00B7 \\d+ s \u00B7 "_s
+                                u"missed: egy szendvicset eszik$"_s)
+                 .match(result)
+                 .hasMatch(),
+             qPrintable(result));
+    QCOMPARE(run.feedback.boxes.last().informative, result);
     QVERIFY(progressPart(story->statusLine()->toolTip())
-                .startsWith(QStringLiteral("Run complete. 11 of 13 answers were right at the first attempt (85 %).")));
+                .startsWith(u"Run complete. Right at the first attempt: 11 of 12 sentences (92 %)."_s));
     QCOMPARE(story->statusLine()->accessibleDescription(), story->statusLine()->toolTip());
 }
 

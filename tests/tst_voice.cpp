@@ -1,10 +1,10 @@
 // The voice itself, without sound output: the samples it makes, at the two
-// rates, a synthesis abandoned for a newer utterance, and the tone of the
-// wrong-answer beep.
+// rates, a synthesis abandoned for a newer utterance, a text in SSML, and
+// the tone of the wrong-answer beep.
 
 #include "speech/espeakvoice.h"
 #include "speech/modulespeech.h"
-#include "speech/speakingengine.h"
+#include "speech/tone.h"
 
 #include <QTest>
 
@@ -79,6 +79,21 @@ private Q_SLOTS:
         const QByteArray again = voice.synthesize(sentence, ModuleSpeech::normalRate);
         QVERIFY2(std::abs(again.size() - whole.size()) < whole.size() / 20,
                  qPrintable(QStringLiteral("%1 bytes, then %2").arg(whole.size()).arg(again.size())));
+    }
+
+    void ssmlText()
+    {
+        // A text that begins with "<speak" is read as SSML: its elements are
+        // not said as words (SSML's end of speech adds a pause of its own).
+        EspeakVoice& voice = EspeakVoice::instance();
+        const auto length = [&voice](const char* text) {
+            return seconds(voice.synthesize(QString::fromLatin1(text), ModuleSpeech::normalRate), voice.sampleRate());
+        };
+        const double word = length("ablakom");
+        const double marked = length("<speak>ablakom</speak>");
+        const double tagsSaid = length("speak ablakom speak");
+        QVERIFY2(marked >= word && marked < 0.75 * tagsSaid,
+                 qPrintable(QStringLiteral("%1 s, as SSML %2 s, the tags said %3 s").arg(word).arg(marked).arg(tagsSaid)));
     }
 
     void tone()

@@ -324,7 +324,7 @@ void TestWordFormDrill::personDrawnForEveryItem()
         previous = person;
         for (int p = 1; p <= 3; ++p)
             QCOMPARE(shown->showsSameAs(*persons[p - 1]), p == person);
-        QCOMPARE(shown->accessibleName(), QStringLiteral("Person %1").arg(person));
+        QCOMPARE(shown->accessibleName(), QStringLiteral("The ending for '%1'").arg(wordform::possessor(person)));
         QCOMPARE(drill.state().expectedAnswer, wordform::buildPossessive(drill.state().itemIndex, person).expectedAnswer);
 
         if (n == 10 && !missed) {
@@ -334,7 +334,7 @@ void TestWordFormDrill::personDrawnForEveryItem()
             drill.answer(QStringLiteral("nem"));
             QCOMPARE(drill.state().person, person);
             QVERIFY(shown->showsSameAs(*persons[person - 1]));
-            QCOMPARE(shown->accessibleName(), QStringLiteral("Person %1").arg(person));
+            QCOMPARE(shown->accessibleName(), QStringLiteral("The ending for '%1'").arg(wordform::possessor(person)));
             QCOMPARE(drill.state().expectedAnswer, expected);
             drill.answerRight();
             QCOMPARE(drill.entries().last(), expected + QStringLiteral("*"));
@@ -606,6 +606,10 @@ void TestWordFormDrill::solutionAndHelp()
                             "information to desappear, click again."));
     QCOMPARE(box.title, title);
     QCOMPARE(box.icon, Feedback::Icon::Information);
+    // Under the lesson's text, what the program adds, with the key of
+    // "&Listen" as the menu has it.
+    QCOMPARE(box.informative, drillHelpAdditions());
+    QVERIFY(box.informative.contains(drill.window()->listenItem()->shortcut().toString()));
     QCOMPARE(QApplication::focusWidget(), drill.answerBox());
 
     // The shown solution, typed in, is a right answer at the first attempt.
@@ -1039,8 +1043,11 @@ void TestWordFormDrill::accessibleNames()
     QLabel* prompt = drill.label("Label8");
     QAccessibleInterface* promptAccess = QAccessible::queryAccessibleInterface(prompt);
     QVERIFY(promptAccess);
-    // The description is the shown noun's meaning (tst_glosses).
-    QCOMPARE(promptAccess->text(QAccessible::Description), wordform::nounWithGloss(drill.state().itemIndex));
+    // The description is the shown noun's meaning, and in 1a-c the person
+    // that only the picture shows (tst_glosses).
+    QCOMPARE(promptAccess->text(QAccessible::Description),
+             wordform::nounWithGloss(drill.state().itemIndex)
+                 + QStringLiteral(" \u2014 for '%1'").arg(wordform::possessor(drill.state().person)));
     QCOMPARE(promptAccess->text(QAccessible::Name), prompt->text());
     for (const char* name : {"Label2", "Label4", "Label5", "Label7", "Label8", "Label3", "Label6"}) {
         QLabel* label = drill.label(name);
@@ -1048,11 +1055,16 @@ void TestWordFormDrill::accessibleNames()
         QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), label->text());
     }
 
+    // The person picture says which person it shows, to the eyes as its
+    // tooltip; so does its frame, which takes the focus.
     PictureBox* person = drill.image("Image4");
     for (int n = 0; n < 5; ++n) {
-        QCOMPARE(person->accessibleName(), QStringLiteral("Person %1").arg(drill.state().person));
-        QCOMPARE(QAccessible::queryAccessibleInterface(person)->text(QAccessible::Name),
-                 QStringLiteral("Person %1").arg(drill.state().person));
+        const QString shown = QStringLiteral("The ending for '%1'").arg(wordform::possessor(drill.state().person));
+        QCOMPARE(QAccessible::queryAccessibleInterface(person)->text(QAccessible::Name), shown);
+        QCOMPARE(person->toolTip(), shown);
+        QCOMPARE(QAccessible::queryAccessibleInterface(drill.window()->findChild<QWidget*>(QStringLiteral("Picture1")))
+                     ->text(QAccessible::Name),
+                 shown);
         drill.answerRight();
     }
 }

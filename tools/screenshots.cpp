@@ -2,12 +2,15 @@
 // Usage: brelo_screenshots [output folder]   (default: screenshots)
 // The scale follows QT_SCALE_FACTOR.
 
+#include "tests/speechsupport.h"
 #include "tests/support.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QIcon>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
@@ -22,6 +25,28 @@ void save(QWidget* window, const QString& name)
     QCoreApplication::processEvents();
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     if (!window || !window->grab().save(path))
+        qWarning("could not save %s", qPrintable(path));
+}
+
+// `window` with the message box it showed last over its middle, as the box
+// stands over its window on a desktop.
+void saveWithBox(QWidget* window, const test::RecordingFeedback::Box& shown, const QString& name)
+{
+    const std::unique_ptr<QMessageBox> box = messageBox(window, shown.text, shown.informative, shown.title, shown.icon);
+    box->show();
+    QCoreApplication::processEvents();
+    QPixmap picture = window->grab();
+    {
+        QPainter painter(&picture);
+        const QRect place(QPoint((window->width() - box->width()) / 2, (window->height() - box->height()) / 2),
+                          box->size());
+        painter.drawPixmap(place.topLeft(), box->grab());
+        painter.setPen(Qt::darkGray);
+        painter.drawRect(place.adjusted(-1, -1, 0, 0));
+    }
+    box->hide();
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!picture.save(path))
         qWarning("could not save %s", qPrintable(path));
 }
 
@@ -76,6 +101,9 @@ int main(int argc, char* argv[])
     QTemporaryDir home;
     test::Run run(7, RecordPlace::inFolder(home.path()));
     Program& program = run.program;
+    // Speech as on a desktop with sound: where the pictures are made there
+    // is usually no sound server, and the speech items would be disabled.
+    program.setSpeech(std::make_unique<test::RecordingSpeech>());
     constexpr qint64 day = 24 * 3600 * 1000LL;
     const qint64 today = QDateTime::currentMSecsSinceEpoch();
     qint64 clock = today - 7 * day;
@@ -115,6 +143,9 @@ int main(int argc, char* argv[])
         drill->charClicked();
         answer(program, 1000);
         save(drill, name + QStringLiteral("-completed"));
+        // The completion box with the result of the run.
+        if (code == 1)
+            saveWithBox(drill, run.feedback.boxes.last(), name + QStringLiteral("-result-box"));
         drill->exitClicked();
         clock += day;
     }
@@ -128,6 +159,7 @@ int main(int argc, char* argv[])
         answer(program, 1);
     test::child<QLineEdit>(drill, "Text1")->setText(QStringLiteral(" kertom"));
     drill->nextClicked();
+    saveWithBox(drill, run.feedback.boxes.last(), QStringLiteral("b09d1-1a-rule-box"));
     save(drill, QStringLiteral("b09d1-1a-rule"));
     // The speech items of "&Options", and the speaker button at the right of
     // the status line.

@@ -5,6 +5,7 @@
 #include "input/hungariankey.h"
 #include "input/meaning.h"
 #include "input/mistake.h"
+#include "input/wronganswer.h"
 #include "kit/feedback.h"
 #include "kit/fonts.h"
 #include "kit/guard.h"
@@ -79,7 +80,7 @@ void B09d1::buildControls()
     command1_ = addButton(QStringLiteral("Command1"), QStringLiteral("&Start"), 0, 0, 1215, 495, buttonFont);
     command12_ = addButton(QStringLiteral("Command12"), QStringLiteral("&Help"), 1200, 0, 1095, 495, buttonFont);
     command3_ = addButton(QStringLiteral("Command3"), QStringLiteral("&Exit"), 2280, 0, 1095, 495, buttonFont);
-    command4_ = addButton(QStringLiteral("Command4"), QStringLiteral("S&olution"), 3360, 0, 1215, 495, buttonFont);
+    command4_ = addButton(QStringLiteral("Command4"), QStringLiteral("So&lution"), 3360, 0, 1215, 495, buttonFont);
 
     QLabel* label4 = addLabel(QStringLiteral("Label4"), QStringLiteral("Go to exercise:"), 4680, 120, 2055, 375,
                               headingFont);
@@ -89,7 +90,7 @@ void B09d1::buildControls()
     switchButtons_[3] = addButton(QStringLiteral("Command16"), QStringLiteral("1abc"), 7200, 480, 855, 495, switchFont);
     switchButtons_[0] = addButton(QStringLiteral("Command10"), QStringLiteral("1&a"), 7440, 0, 615, 495, switchFont);
     switchButtons_[1] = addButton(QStringLiteral("Command5"), QStringLiteral("1&b"), 8040, 0, 615, 495, switchFont);
-    switchButtons_[2] = addButton(QStringLiteral("Command13"), QStringLiteral("1&c"), 8640, 0, 615, 495, switchFont);
+    switchButtons_[2] = addButton(QStringLiteral("Command13"), QStringLiteral("1c"), 8640, 0, 615, 495, switchFont);
     switchButtons_[4] = addButton(QStringLiteral("Command6"), QStringLiteral("&2"), 8040, 480, 615, 495, switchFont);
     command15_ = addButton(QStringLiteral("Command15"), QStringLiteral("&4"), 8640, 480, 615, 495, switchFont);
 
@@ -318,7 +319,7 @@ void B09d1::Change()
         command9_->show();
         text1_->clear();
         label8_->clear();
-        showWordGloss(QString());
+        showWord(QString(), QString());
         text3_->clear();
         picture1_->hide();
         state_.itemIndex = 0;
@@ -333,6 +334,8 @@ void B09d1::Change()
         recordedRun_ = 0;
         answeredForm_.clear();
         answeredMeaning_.clear();
+        solutionShown_ = false;
+        setSolutionNoteDue(false);
         setStatus(QString());
         setProgress(0, 0);
     });
@@ -408,45 +411,44 @@ void B09d1::pickItem(int lo, int hi)
                 wordform::takePracticeEntry(state_, state_.itemIndex, nounExercise());
             text1_->setText(QStringLiteral(" ") + word);
             label8_->setText(QStringLiteral("  ") + word);
+            solutionShown_ = false;
             if (nounExercise()) {
                 if (program().shared().exerciseCode == 4 && !practising())
                     szem(1, 3);
                 buildExpected();
-                showWordGloss(wordform::nounWithGloss(state_.itemIndex));
             } else {
                 state_.expectedAnswer = state_.infinitiveList.value(state_.itemIndex);
-                showWordGloss(wordform::verbWithGloss(state_.itemIndex));
             }
+            // Screen readers hear the answer just given with its meaning
+            // when the focus comes back to the answer box.
+            const QString meaning = takeAnsweredMeaning(currentAcceptedForms());
+            showWord(itemDescription(), meaning);
             // Through another control and back, so that the answer box gets
             // the focus afresh and puts the caret behind the word.
             command12_->setFocus();
             text1_->setFocus();
-            showRunStatus();
+            setAnsweredStatus(meaning, runStatus() + takeSolutionNote());
+            setProgress(state_.removedCount, state_.targetCount);
             return;
         }
         record_.finish(now());
         program().records().runFinished(recordedRun_);
         recordedRun_ = 0;
-        program().feedback().message(
+        const QString items = nounExercise() ? QStringLiteral("nouns") : QStringLiteral("verbs");
+        program().feedback().informativeMessage(
             this,
             QStringLiteral("The exercise has been accomplished. If you want to restart it, click the \"Restart\" "
                            "button."),
-            program().shared().windowTitle, Feedback::Icon::Stop);
+            record_.result(items), program().shared().windowTitle, Feedback::Icon::Stop);
         command2_->setEnabled(false);
         state_.removedCount = 0;
         state_.targetCount = 0;
         command1_->setEnabled(true);
         command1_->setText(QStringLiteral("&Restart"));
         command1_->setFocus();
-        setAnsweredStatus(takeAnsweredMeaning({}), record_.summary(true), record_.fullSummary(true));
-        setProgress(record_.firstAttemptRight(), record_.firstAttemptRight());
+        const QString note = takeSolutionNote();
+        setResultStatus(takeAnsweredMeaning({}), record_.result(items) + note, record_.fullResult(items) + note);
     });
-}
-
-void B09d1::showRunStatus()
-{
-    setAnsweredStatus(takeAnsweredMeaning(currentAcceptedForms()), runStatus());
-    setProgress(state_.removedCount, state_.targetCount);
 }
 
 QString B09d1::runStatus() const
@@ -459,12 +461,20 @@ QString B09d1::runStatus() const
 
 void B09d1::reportMistake(const QStringList& accepted)
 {
+    // With no item on screen there is nothing to diagnose.
+    std::optional<Diagnosis> diagnosis;
+    QString kind;
+    if (state_.targetCount > 0) {
+        diagnosis = nounExercise() ? wordform::diagnoseNoun(state_.itemIndex, state_.person, state_.givenAnswer)
+                                   : wordform::diagnoseVerb(state_.itemIndex, state_.givenAnswer);
+        kind = mistakeKind(state_.givenAnswer, accepted);
+    }
+    rejectAnswer(wrongAnswerDetails(diagnosis, kind));
     if (state_.targetCount == 0)
         return;
-    const std::optional<Diagnosis> diagnosis =
-        nounExercise() ? wordform::diagnoseNoun(state_.itemIndex, state_.person, state_.givenAnswer)
-                       : wordform::diagnoseVerb(state_.itemIndex, state_.givenAnswer);
-    setMistakeStatus(diagnosis, mistakeKind(state_.givenAnswer, accepted), runStatus());
+    setMistakeStatus(diagnosis, kind, runStatus());
+    // The meaning of the answer before is no news any more.
+    showWord(wordDescription_, QString());
 }
 
 QStringList B09d1::currentAcceptedForms() const
@@ -484,11 +494,31 @@ QString B09d1::takeAnsweredMeaning(const QStringList& withheld)
     return line;
 }
 
-void B09d1::showWordGloss(const QString& wordWithGloss)
+QString B09d1::itemDescription() const
 {
-    label8_->setToolTip(wordWithGloss);
-    label8_->setAccessibleDescription(wordWithGloss.isEmpty() ? promptDescription : wordWithGloss);
-    text1_->setAccessibleDescription(wordWithGloss);
+    if (!nounExercise())
+        return wordform::verbWithGloss(state_.itemIndex);
+    const QString noun = wordform::nounWithGloss(state_.itemIndex);
+    // The person is only a picture where it is drawn for each noun.
+    if (program().shared().exerciseCode == exercise::possessiveAny || practising())
+        return noun + QStringLiteral(" \u2014 for '%1'").arg(wordform::possessor(state_.person));
+    return noun;
+}
+
+void B09d1::showWord(const QString& description, const QString& meaning)
+{
+    wordDescription_ = description;
+    label8_->setToolTip(description);
+    label8_->setAccessibleDescription(description.isEmpty() ? promptDescription : description);
+    describeAnswerBox(text1_, meaning.isEmpty() ? description : meaning + QStringLiteral(". ") + description, false);
+}
+
+QString B09d1::entryName()
+{
+    const QString word = poolList().value(currentPoolEntry());
+    if (practising() && nounExercise())
+        return QStringLiteral("%1 (%2)").arg(word, wordform::possessor(state_.person));
+    return word;
 }
 
 void B09d1::Randi()
@@ -518,12 +548,10 @@ void B09d1::control()
     const QStringList accepted = currentAcceptedForms();
     const bool right = accepted.contains(state_.givenAnswer);
     recordAnswer(right);
-    if (right) {
+    if (right)
         acceptItem();
-    } else {
-        rejectAnswer();
+    else
         reportMistake(accepted);
-    }
 }
 
 void B09d1::contr()
@@ -532,12 +560,10 @@ void B09d1::contr()
     state_.givenAnswer = answerText(text1_->text());
     const bool right = state_.givenAnswer == state_.expectedAnswer;
     recordAnswer(right);
-    if (right) {
+    if (right)
         acceptItem();
-    } else {
-        rejectAnswer();
+    else
         reportMistake({state_.expectedAnswer});
-    }
 }
 
 QString B09d1::listenText() const
@@ -550,10 +576,11 @@ void B09d1::acceptItem()
     guarded([&] {
         answerAccepted(state_.givenAnswer);
         if (state_.targetCount > 0) {
-            record_.right(state_.missFlag == 0);
+            record_.right(currentPoolEntry());
             answeredForm_ = state_.givenAnswer;
             answeredMeaning_ = nounExercise() ? wordform::possessiveGloss(state_.itemIndex, state_.person)
                                               : wordform::verbGloss(state_.itemIndex);
+            setSolutionNoteDue(solutionShown_ && recordedRun_ != 0);
         }
         if (state_.missFlag == 0) {
             appendText(text3_, state_.givenAnswer + QStringLiteral("; "));
@@ -568,21 +595,19 @@ void B09d1::acceptItem()
         }
         text1_->clear();
         label8_->clear();
-        showWordGloss(QString());
+        showWord(QString(), QString());
         text1_->setFocus();
         Randi();
     });
 }
 
-void B09d1::rejectAnswer()
+void B09d1::rejectAnswer(const QString& details)
 {
     guarded([&] {
         state_.missFlag = 1;
         if (state_.targetCount > 0)
-            record_.wrong(poolList().value(currentPoolEntry()));
-        program().feedback().beep();
-        program().feedback().message(this, program().shared().msgWrong, program().shared().windowTitle,
-                                     Feedback::Icon::Exclamation);
+            record_.wrong(currentPoolEntry(), entryName());
+        warnWrongAnswer(details);
     });
 }
 
@@ -597,7 +622,12 @@ void B09d1::buildExpected()
     wordform::alap1(state_);
     if (state_.person >= 1 && state_.person <= 3) {
         image4_->setPicture(personImages_[state_.person - 1]->picture());
-        image4_->setAccessibleName(QStringLiteral("Person %1").arg(state_.person));
+        // What the picture shows, for those who cannot see it.
+        const QString person = QStringLiteral("The ending for '%1'").arg(wordform::possessor(state_.person));
+        for (QWidget* picture : {picture1_, static_cast<QWidget*>(image4_)}) {
+            picture->setToolTip(person);
+            picture->setAccessibleName(person);
+        }
     }
 }
 
@@ -612,6 +642,14 @@ void B09d1::plusClicked()
 
 void B09d1::solutionClicked()
 {
+    // For the record the learner did not know the item: a miss, so that it
+    // is due for practice and comes back in review. The drill goes on as if
+    // nothing had happened.
+    if (state_.targetCount > 0 && state_.missFlag == 0 && !solutionShown_) {
+        solutionShown_ = true;
+        record_.peeked(currentPoolEntry(), entryName());
+        recordAnswer(false);
+    }
     program().feedback().message(this, solutionPrefix() + state_.expectedAnswer, program().shared().windowTitle,
                                  Feedback::Icon::Exclamation);
     text1_->setFocus();
@@ -619,8 +657,8 @@ void B09d1::solutionClicked()
 
 void B09d1::helpClicked()
 {
-    program().feedback().message(this, drillHelpText(), program().shared().windowTitle,
-                                 Feedback::Icon::Information);
+    program().feedback().informativeMessage(this, drillHelpText(), drillHelpAdditions(),
+                                            program().shared().windowTitle, Feedback::Icon::Information);
     text1_->setFocus();
 }
 

@@ -56,7 +56,8 @@ public:
     void control();
     void contr();
     void acceptItem();
-    void rejectAnswer();
+    // The wrong-answer box, with `details` under its text.
+    void rejectAnswer(const QString& details = QString());
     void buildExpected();
     void szem(int r, int s);
 
@@ -83,19 +84,24 @@ private:
     bool nounExercise() const;
     // The status line of a running run: "Done 12 of 59 · misses 3".
     QString runStatus() const;
-    void showRunStatus();
-    // After a wrong answer: the rule it broke, or else the kind of the mistake
-    // against the accepted forms.
+    // After a wrong answer: the box and the status line with the rule it
+    // broke, or else the kind of the mistake against the accepted forms.
     void reportMistake(const QStringList& accepted);
     // The answers that count as right for the item on screen.
     QStringList currentAcceptedForms() const;
     // The right answer just given and its English, for the status line
     // under the next item ("ablakom — my window"); empty once taken.
     QString takeAnsweredMeaning(const QStringList& withheld);
-    // The shown word's dictionary form and English ("ablak: window") as
-    // tooltip and description of the prompt and description of the answer
-    // box; empty while no word is shown.
-    void showWordGloss(const QString& wordWithGloss);
+    // The item on screen for screen readers: the word's dictionary form and
+    // English ("ablak: window"), and where the person is only a picture,
+    // the person ("kert: garden — for 'your'"); empty while none is shown.
+    QString itemDescription() const;
+    // `description` as tooltip and description of the prompt, and after the
+    // `meaning` of the answer just given as description of the answer box.
+    void showWord(const QString& description, const QString& meaning);
+    // The item on screen as the run's result names it: its word, with the
+    // person in a practice run of nouns ("kert (my)").
+    QString entryName();
     QStringList& poolList();
     // The pool entry of the current item: its index in the list, or its
     // entry in a practice run's pool.
@@ -110,11 +116,13 @@ private:
     qint64 recordedRun_ = 0; // the learning record's handle of the run, 0 when not recorded
     QString answeredForm_;    // the last right answer, until the status line under the next item shows it
     QString answeredMeaning_; // its English: "my window", "to learn"
+    QString wordDescription_; // the item on screen as screen readers hear it
+    bool solutionShown_ = false;   // the solution of the item on screen was shown before it was answered
 
     QPushButton* command1_;  // "&Start" / "&Restart"
     QPushButton* command2_;  // "&Next"
     QPushButton* command3_;  // "&Exit"
-    QPushButton* command4_;  // "S&olution"
+    QPushButton* command4_;  // "So&lution" (the lesson's "S&olution", whose O is the menu's)
     QPushButton* command9_;  // "&Plus"
     QPushButton* command11_; // "&Char"
     QPushButton* command12_; // "&Help"

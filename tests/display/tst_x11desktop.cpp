@@ -7,6 +7,9 @@
 #include "support.h"
 
 #include "drill/drillwindow.h"
+#include "drill/shared.h"
+#include "wordform/glosses.h"
+#include "wordform/nouns.h"
 #include "kit/desktop.h"
 #include "kit/picturebox.h"
 #include "kit/picturebutton.h"
@@ -25,6 +28,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -34,6 +38,7 @@
 #include <cstring>
 
 using namespace brelo;
+using namespace Qt::StringLiterals;
 using test::Run;
 
 namespace {
@@ -270,44 +275,91 @@ public:
         return !program_.isEmpty();
     }
 
-    // The roles, as a screen reader names them ("frame", "dialog",
-    // "filler", ...), of the program's windows titled `title`.
+    // What a screen reader is told of one object: its role as the screen
+    // reader names it ("frame", "alert message", "text", "label", ...), its
+    // name and its description.
+    struct Heard {
+        QString role;
+        QString name;
+        QString description;
+    };
+
+    // The roles of the program's windows titled `title`.
     QStringList rolesOf(const QString& title)
     {
         QStringList roles;
-        if (!seesProgram())
-            return roles;
-        const QDBusMessage children = ask(QStringLiteral("/org/a11y/atspi/accessible/root"),
-                                          QStringLiteral("GetChildren"));
-        if (children.arguments().isEmpty())
-            return roles;
-        const QDBusArgument list = children.arguments().first().value<QDBusArgument>();
-        QStringList paths;
-        list.beginArray();
-        while (!list.atEnd()) {
-            QString service;
-            QDBusObjectPath path;
-            list.beginStructure();
-            list >> service >> path;
-            list.endStructure();
-            paths.append(path.path());
-        }
-        list.endArray();
-        for (const QString& path : paths) {
-            const QDBusMessage name = ask(path, QStringLiteral("Get"),
-                                          {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")},
-                                          QStringLiteral("org.freedesktop.DBus.Properties"));
-            if (name.arguments().isEmpty()
-                || name.arguments().first().value<QDBusVariant>().variant().toString() != title)
-                continue;
-            const QDBusMessage role = ask(path, QStringLiteral("GetRoleName"));
-            if (!role.arguments().isEmpty())
-                roles.append(role.arguments().first().toString());
-        }
+        for (const QString& path : windowsTitled(title))
+            roles.append(role(path));
         return roles;
     }
 
+    // Every object of the program's window titled `title` whose role is
+    // `windowRole`, the window first, as the screen reader walks it.
+    QList<Heard> objectsOf(const QString& title, const QString& windowRole)
+    {
+        QList<Heard> heard;
+        for (const QString& path : windowsTitled(title)) {
+            if (role(path) == windowRole)
+                walk(path, heard);
+        }
+        return heard;
+    }
+
 private:
+    // The paths of the program's windows titled `title`.
+    QStringList windowsTitled(const QString& title)
+    {
+        QStringList found;
+        if (!seesProgram())
+            return found;
+        for (const QString& path : children(QStringLiteral("/org/a11y/atspi/accessible/root"))) {
+            if (property(path, QStringLiteral("Name")) == title)
+                found.append(path);
+        }
+        return found;
+    }
+
+    void walk(const QString& path, QList<Heard>& heard)
+    {
+        heard.append({role(path), property(path, QStringLiteral("Name")), property(path, QStringLiteral("Description"))});
+        for (const QString& child : children(path))
+            walk(child, heard);
+    }
+
+    QStringList children(const QString& path)
+    {
+        QStringList paths;
+        const QDBusMessage reply = ask(path, QStringLiteral("GetChildren"));
+        if (reply.arguments().isEmpty())
+            return paths;
+        const QDBusArgument list = reply.arguments().first().value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString service;
+            QDBusObjectPath child;
+            list.beginStructure();
+            list >> service >> child;
+            list.endStructure();
+            paths.append(child.path());
+        }
+        list.endArray();
+        return paths;
+    }
+
+    QString property(const QString& path, const QString& name)
+    {
+        const QDBusMessage reply = ask(path, QStringLiteral("Get"), {QStringLiteral("org.a11y.atspi.Accessible"), name},
+                                       QStringLiteral("org.freedesktop.DBus.Properties"));
+        return reply.arguments().isEmpty() ? QString()
+                                           : reply.arguments().first().value<QDBusVariant>().variant().toString();
+    }
+
+    QString role(const QString& path)
+    {
+        const QDBusMessage reply = ask(path, QStringLiteral("GetRoleName"));
+        return reply.arguments().isEmpty() ? QString() : reply.arguments().first().toString();
+    }
+
     // A call to this program's own accessibility service, which answers
     // from this thread's event loop: the loop runs while the answer comes.
     QDBusMessage ask(const QString& path, const QString& method, const QVariantList& arguments = {},
@@ -367,6 +419,7 @@ FormWindow* bringUp(Running& run, Shown shown, int code)
 }
 
 // One run of the program whose message boxes are real ones.
+template <class Boxes = BoxFeedback>
 struct BoxRun {
     BoxRun()
         : program(feedback, random)
@@ -374,19 +427,62 @@ struct BoxRun {
         program.setQuitAction([] {});
     }
     ~BoxRun() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-    BoxFeedback feedback;
+    Boxes feedback;
     RandomSource random{1};
     Program program;
 };
 
-// What the window manager showed of a message box.
+// Real boxes only at the end of a run; the wrong answers' boxes (and their
+// beeps) are taken as read.
+class CompletionBoxes : public BoxFeedback {
+public:
+    void message(QWidget* parent, const QString& text, const QString& title, Icon icon) override
+    {
+        if (icon == Icon::Stop)
+            BoxFeedback::message(parent, text, title, icon);
+    }
+    void informativeMessage(QWidget* parent, const QString& text, const QString& informativeText,
+                            const QString& title, Icon icon) override
+    {
+        if (icon == Icon::Stop)
+            BoxFeedback::informativeMessage(parent, text, informativeText, title, icon);
+    }
+    void beep() override {}
+};
+
+// What the window manager showed of a message box, and a screen reader.
 struct BoxSeen {
     bool shown = false;
     QString title;
     QString visibleTitle;
     bool onTop = false;
+    QString text;
+    QString informativeText;
     QStringList roles; // of the windows with its title, as a screen reader names them
+    QStringList heard; // the names and descriptions of the alert and all in it
 };
+
+// The names and descriptions that a screen reader is told of `objects`.
+QStringList namesAndDescriptions(const QList<ScreenReaderView::Heard>& objects)
+{
+    QStringList texts;
+    for (const ScreenReaderView::Heard& object : objects)
+        texts << object.name << object.description;
+    texts.removeAll(QString());
+    return texts;
+}
+
+// The object of `objects` named `name`.
+ScreenReaderView::Heard named(const QList<ScreenReaderView::Heard>& objects, const QString& name)
+{
+    for (const ScreenReaderView::Heard& object : objects) {
+        if (object.name == name)
+            return object;
+    }
+    return {};
+}
+
+const QString dot = QStringLiteral(" \u00B7 ");
 
 } // namespace
 
@@ -402,6 +498,11 @@ private Q_SLOTS:
     void onTopFollowsTheMenu();
     void messageBoxTitles_data();
     void messageBoxTitles();
+    void wrongAnswerBoxHoldsTheRule_data();
+    void wrongAnswerBoxHoldsTheRule();
+    void resultOfARun_data();
+    void resultOfARun();
+    void screenReaderHearsTheMeaningAndThePerson();
     void historyWindowAsTheWindowManagerSeesIt();
     void programStartsWithItsIdentity_data();
     void programStartsWithItsIdentity();
@@ -569,12 +670,15 @@ BoxSeen TestX11Desktop::whileBoxIsOpen(const std::function<void()>& action)
         seen.title = view_.text(id, "_NET_WM_NAME");
         seen.visibleTitle = view_.text(id, "_NET_WM_VISIBLE_NAME");
         seen.onTop = view_.hasState(id, "_NET_WM_STATE_ABOVE");
+        seen.text = box->text();
+        seen.informativeText = box->informativeText();
         // Stopped before the screen reader's view is read, which runs the
         // event loop while it waits for the answers.
         poll.stop();
         [[maybe_unused]] const bool heard = QTest::qWaitFor(
             [&] { return (seen.roles = reader_.rolesOf(seen.title)).contains(QStringLiteral("alert message")); },
             patienceMs);
+        seen.heard = namesAndDescriptions(reader_.objectsOf(seen.title, QStringLiteral("alert message")));
         // "OK", or "No" to a question.
         QAbstractButton* answer = box->button(QMessageBox::Ok);
         (answer ? answer : box->button(QMessageBox::No))->click();
@@ -602,7 +706,7 @@ void TestX11Desktop::messageBoxTitles()
     QFETCH(int, code);
     QFETCH(QString, title);
 
-    BoxRun run;
+    BoxRun<> run;
     FormWindow* window = bringUp(run, shown, code);
     std::function<void()> showBox;
     if (auto* splash = qobject_cast<Sobre*>(window)) {
@@ -626,6 +730,145 @@ void TestX11Desktop::messageBoxTitles()
     // A screen reader reads it out as an alert (beside the drill window of
     // the same title, where there is one).
     QVERIFY2(seen.roles.contains(QStringLiteral("alert message")), qPrintable(seen.roles.join(u", ")));
+}
+
+void TestX11Desktop::wrongAnswerBoxHoldsTheRule_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("headline");
+
+    QTest::newRow("kertom for kert in 1a")
+        << 1 << 44 << u"kertom"_s << u"Vowel harmony: \"kert\" takes front-vowel endings"_s;
+    QTest::newRow("tanítni for tanít in 2")
+        << 5 << 9 << u"tanítni"_s << u"Infinitive ending: \"tanít\" takes a linking vowel"_s;
+    QTest::newRow("akarja in sentence 3 of 4")
+        << 6 << 2 << u"három levelet akarja írni"_s << u"akar: \"akarja\" is the form for a definite object"_s;
+}
+
+// The wrong-answer box keeps its text and has the rule the answer broke
+// under it; a screen reader, which reads an alert whole, is told both.
+void TestX11Desktop::wrongAnswerBoxHoldsTheRule()
+{
+    QFETCH(int, code);
+    QFETCH(int, index);
+    QFETCH(QString, answer);
+    QFETCH(QString, headline);
+
+    BoxRun<> run;
+    auto* drill = static_cast<DrillWindow*>(bringUp(run, Shown::Exercise, code));
+    QVERIFY(managed(drill));
+    QVERIFY(test::press(drill, "Command1"));
+    auto* box = test::child<QLineEdit>(drill, "Text1");
+    if (code == exercise::rewrite) {
+        const rewrite::RewriteState& story = run.program.rewriteState();
+        while (story.itemIndex < index) {
+            box->setText(story.answerList.value(story.itemIndex));
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    } else {
+        // The item under test on screen, as a draw would put it.
+        wordform::WordFormState& state = run.program.wordFormState();
+        state.itemIndex = index;
+        if (code == exercise::infinitive)
+            state.expectedAnswer = state.infinitiveList.value(index);
+        else
+            run.program.b09d1()->buildExpected();
+    }
+    box->setText(answer);
+    const BoxSeen seen = whileBoxIsOpen([box] { QTest::keyClick(box, Qt::Key_Return); });
+    QVERIFY2(seen.shown, "no message box appeared");
+    QCOMPARE(seen.text, run.program.shared().msgWrong);
+    QVERIFY2(seen.informativeText.startsWith(headline + u".\n"_s), qPrintable(seen.informativeText));
+    QVERIFY2(seen.heard.contains(seen.text), qPrintable(seen.heard.join(u" | ")));
+    QVERIFY2(seen.heard.contains(seen.informativeText), qPrintable(seen.heard.join(u" | ")));
+}
+
+void TestX11Desktop::resultOfARun_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("1a, 3 of 59 missed") << 1 << u"56 of 59 nouns right at the first attempt (95 %)"_s;
+    QTest::newRow("story, 3 of 12 missed") << 6 << u"9 of 12 sentences right at the first attempt (75 %)"_s;
+}
+
+// A run with three items missed: the completion box has its result under
+// its text, a screen reader is told it, and the status line then shows all
+// of it (the test runs at 100 % and at 200 %).
+void TestX11Desktop::resultOfARun()
+{
+    QFETCH(int, code);
+    QFETCH(QString, result);
+
+    BoxRun<CompletionBoxes> run;
+    auto* drill = static_cast<DrillWindow*>(bringUp(run, Shown::Exercise, code));
+    QVERIFY(managed(drill));
+    QVERIFY(test::press(drill, "Command1"));
+    auto* box = test::child<QLineEdit>(drill, "Text1");
+    auto* start = test::child<QPushButton>(drill, "Command1");
+    const rewrite::RewriteState& story = run.program.rewriteState();
+    const BoxSeen seen = whileBoxIsOpen([&] {
+        for (int answers = 0; !start->isEnabled() && answers < 1000; ++answers) {
+            if (answers % 5 == 1 && answers < 15) {
+                box->setText(u"rossz"_s);
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+            box->setText(code == exercise::rewrite ? story.answerList.value(story.itemIndex)
+                                                   : run.program.wordFormState().expectedAnswer);
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    QVERIFY2(seen.shown, "no completion box appeared");
+    QVERIFY2(seen.informativeText.startsWith(result), qPrintable(seen.informativeText));
+    QVERIFY2(seen.heard.contains(seen.informativeText), qPrintable(seen.heard.join(u" | ")));
+
+    ElidingLabel* status = drill->statusLine();
+    QVERIFY2(status->text().contains(dot + seen.informativeText), qPrintable(status->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(status->showsWholeText(), patienceMs);
+    QVERIFY(drill->statusBar()->geometry().bottom() < drill->height());
+    QCOMPARE(named(reader_.objectsOf(drill->windowTitle(), QStringLiteral("frame")), status->text()).name,
+             status->text());
+}
+
+// Over the accessibility bus: in 1a-c the answer box's description names
+// the noun, its English and the person that only the picture shows, and
+// the picture says the person too; after a right answer the description
+// begins with what the answer meant. In the story, whose gap keeps the
+// focus, the meaning of the sentence just rewritten.
+void TestX11Desktop::screenReaderHearsTheMeaningAndThePerson()
+{
+    Run run;
+    auto* words = static_cast<B09d1*>(bringUp(run, Shown::Exercise, exercise::possessiveAny));
+    QVERIFY(managed(words));
+    QVERIFY(test::press(words, "Command1"));
+    const wordform::WordFormState& state = run.program.wordFormState();
+    const QString title = words->windowTitle();
+    const QString person = u"'%1'"_s.arg(wordform::possessor(state.person));
+    const QString asked = wordform::nounWithGloss(state.itemIndex) + u" \u2014 for "_s + person;
+    QList<ScreenReaderView::Heard> heard = reader_.objectsOf(title, QStringLiteral("frame"));
+    QCOMPARE(named(heard, u"Answer"_s).description, asked);
+    QCOMPARE(named(heard, u"The ending for "_s + person).name, u"The ending for "_s + person);
+
+    const QString meaning = wordform::possessiveGloss(state.itemIndex, state.person);
+    test::press(words, "Command2"); // nothing typed: wrong
+    auto* box = test::child<QLineEdit>(words, "Text1");
+    box->setText(state.expectedAnswer);
+    QTest::keyClick(box, Qt::Key_Return);
+    heard = reader_.objectsOf(title, QStringLiteral("frame"));
+    const QString description = named(heard, u"Answer"_s).description;
+    QVERIFY2(description.contains(meaning + u". "_s + wordform::nounWithGloss(state.itemIndex)), qPrintable(description));
+
+    QVERIFY(test::press(words, "Command15")); // "&4"
+    B09d4* story = run.program.b09d4();
+    QVERIFY(managed(story));
+    QVERIFY(test::press(story, "Command1"));
+    auto* gap = test::child<QLineEdit>(story, "Text1");
+    gap->setText(run.program.rewriteState().answerList.value(0));
+    QTest::keyClick(gap, Qt::Key_Return);
+    QCOMPARE(named(reader_.objectsOf(story->windowTitle(), QStringLiteral("frame")), u"Answer"_s).description,
+             u"korán akar felkelni \u2014 she wants to get up early"_s);
 }
 
 // The history window of the learning record: its title, over the chooser

@@ -78,18 +78,29 @@ long long EventLog::current() const
     return current_;
 }
 
-void SoakFeedback::message(QWidget* parent, const QString& text, const QString& title, Icon icon)
+void SoakFeedback::watchBox(QWidget* parent)
 {
     const QString asker = parent ? parent->window()->objectName() : QString();
     // Runs once the box is on screen, inside its event loop.
     QTimer::singleShot(0, QCoreApplication::instance(), [this, asker] { onShown(asker); });
+}
+
+void SoakFeedback::message(QWidget* parent, const QString& text, const QString& title, Icon icon)
+{
+    watchBox(parent);
     BoxFeedback::message(parent, text, title, icon);
+}
+
+void SoakFeedback::informativeMessage(QWidget* parent, const QString& text, const QString& informativeText,
+                                      const QString& title, Icon icon)
+{
+    watchBox(parent);
+    BoxFeedback::informativeMessage(parent, text, informativeText, title, icon);
 }
 
 bool SoakFeedback::ask(QWidget* parent, const QString& text, const QString& title)
 {
-    const QString asker = parent ? parent->window()->objectName() : QString();
-    QTimer::singleShot(0, QCoreApplication::instance(), [this, asker] { onShown(asker); });
+    watchBox(parent);
     return BoxFeedback::ask(parent, text, title);
 }
 

@@ -65,6 +65,8 @@ public:
     };
 
     void message(QWidget* parent, const QString& text, const QString& title, Icon icon) override;
+    void informativeMessage(QWidget* parent, const QString& text, const QString& informativeText,
+                            const QString& title, Icon icon) override;
     bool ask(QWidget* parent, const QString& text, const QString& title) override;
     void beep() override { ++beeps; }
 
@@ -75,6 +77,8 @@ public:
     std::function<void(QWidget* box)> answer;
 
 private:
+    // Has the box that `parent` is about to show looked at once it is open.
+    void watchBox(QWidget* parent);
     void onShown(const QString& asker);
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // A PulseAudio server of a test's own: on a private socket, with one null
 // sink whose monitor the test records, in a private folder, gone with the
-// test. Its children die with the test process even when the test crashes.
+// test; its sink can be unloaded and loaded again, and the server stopped
+// and let go on. Its children die with the test process even when the test crashes.
 
 #include <QByteArray>
 #include <QDir>
@@ -59,8 +60,7 @@ public:
                         QStringLiteral("--system=no"), QStringLiteral("-F"), QStringLiteral("/dev/null"),
                         QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=")
                             + folder_.filePath(QStringLiteral("native")),
-                        QStringLiteral("--load=module-null-sink sink_name=brelo_test rate=%1 channels=1")
-                            .arg(sampleRate)});
+                        QStringLiteral("--load=") + sinkModule()});
         if (!server_->waitForStarted(10000))
             return QStringLiteral("pulseaudio does not start: ") + server_->errorString();
         QElapsedTimer waited;
@@ -68,11 +68,7 @@ public:
         while (waited.elapsed() < 20000) {
             if (server_->state() != QProcess::Running)
                 return QStringLiteral("pulseaudio ended: ") + QString::fromLocal8Bit(server_->readAll());
-            QProcess ask;
-            ask.setProcessChannelMode(QProcess::MergedChannels);
-            ask.start(QStringLiteral("pactl"), {QStringLiteral("-s"), QString::fromLocal8Bit(address()),
-                                                QStringLiteral("info")});
-            if (ask.waitForFinished(10000) && ask.exitStatus() == QProcess::NormalExit && ask.exitCode() == 0)
+            if (pactl({QStringLiteral("info")}))
                 return QString();
             QThread::msleep(50);
         }
@@ -125,8 +121,54 @@ public:
                 return false;
             QThread::msleep(10);
         }
-        return true;
+        return waitUntilSinkPlaysNow();
     }
+
+    // A null sink that a recorder has just woken may have mixed up to two
+    // seconds of silence ahead, and a new stream then starts only after
+    // that silence; the program drops what cannot start within half a
+    // second. True once the sink mixes less than 100 ms ahead.
+    bool waitUntilSinkPlaysNow()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            QByteArray sinks;
+            pactl({QStringLiteral("list"), QStringLiteral("sinks")}, &sinks);
+            const qsizetype at = sinks.indexOf("Latency: ");
+            if (at >= 0 && sinks.mid(at + 9, sinks.indexOf(' ', at + 9) - at - 9).toLongLong() < 100000)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    // Asks pactl `arguments` on this server; whether it did it, and what it said.
+    bool pactl(const QStringList& arguments, QByteArray* said = nullptr) const
+    {
+        QProcess ask;
+        ask.start(QStringLiteral("pactl"), QStringList{QStringLiteral("-s"), QString::fromLocal8Bit(address())} + arguments);
+        const bool done = ask.waitForFinished(10000) && ask.exitStatus() == QProcess::NormalExit && ask.exitCode() == 0;
+        if (said)
+            *said = ask.readAllStandardOutput();
+        return done;
+    }
+
+    // The server's one output device goes, or comes back, as a headset does.
+    bool unloadSink() { return pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}); }
+    bool loadSink() { return pactl(QStringList{QStringLiteral("load-module")} + sinkModule().split(QLatin1Char(' '))); }
+
+    // The streams playing on the server, one line each.
+    QByteArray playingStreams() const
+    {
+        QByteArray streams;
+        pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")}, &streams);
+        return streams.trimmed();
+    }
+
+    // Stops the server as SIGSTOP does, or lets it go on.
+    void pause() { ::kill(pid_t(server_->processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(server_->processId()), SIGCONT); }
 
     QByteArray stopRecording()
     {
@@ -143,6 +185,11 @@ public:
     }
 
 private:
+    static QString sinkModule()
+    {
+        return QStringLiteral("module-null-sink sink_name=brelo_test rate=%1 channels=1").arg(sampleRate);
+    }
+
     static std::unique_ptr<QProcess> newChild()
     {
         auto process = std::make_unique<QProcess>();
