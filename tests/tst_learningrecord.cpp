@@ -774,8 +774,8 @@ void TestLearningRecord::damageFoundWhileTheRecordIsInUse_data()
     QTest::addColumn<Call>("during");
     QTest::newRow("while the run's start is written") << Call::StartRun;
     QTest::newRow("while an answer is written") << Call::RecordAnswer;
-    // Reading them finds a count that cannot be right, and the memory states
-    // are worked out anew while the verdict waits to be taken in.
+    // The memory states are then worked out anew while the verdict waits to
+    // be taken in.
     QTest::newRow("while the runs are read") << Call::Runs;
 }
 
@@ -798,6 +798,8 @@ void TestLearningRecord::damageFoundWhileTheRecordIsInUse()
             QVERIFY(record.finishRun(run, ++clockTick));
         }
     }
+    // A run with more due items than answers: reading the runs finds that
+    // the memory states cannot be right.
     runSql(place.recordFile, {QStringLiteral("INSERT OR REPLACE INTO run_reviews VALUES (1, 5, 0)")});
     // A page that none of the calls here reads or writes: only the check
     // finds it.
