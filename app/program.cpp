@@ -230,9 +230,10 @@ QWidget* Program::showHistory()
     if (history_)
         history_->close();
     history_ = module->createHistoryWindow(shown);
-    // Over the chooser, which stays on top.
+    // Over the chooser, which stays on top; as large as it was made, where
+    // the screen has room for that.
     setStaysOnTop(history_, true);
-    centerOnScreen(history_);
+    fitOnScreen(history_, history_->size());
     history_->show();
     history_->raise();
     history_->activateWindow();

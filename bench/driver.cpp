@@ -17,7 +17,8 @@
 //                     the status line painted with its diagnosis, and the
 //                     diagnosis itself timed alone; then the redraw attempts
 //                     of N more extended 1a runs
-//   --history N       headless: the record opened and checked, then the
+//   --history N       headless: the record opened and checked, what the
+//                     history window reads of it timed alone, then the
 //                     history window opened N times from the chooser's menu,
 //                     each time timed from the click to the window's first
 //                     paint (needs --record)
@@ -31,13 +32,18 @@
 //                     between two ticks of a 1 ms timer, from just before the
 //                     opening to the moment the states are known, and how
 //                     long they took (needs --record)
+//   --answers [--speak]
+//                     headless: the extended runs of 1a and of exercise 2
+//                     answered right, timed as --latency times them; with
+//                     --speak, "&Speak answers" on, against the sound server
+//                     that PULSE_SERVER names. brelo_bench runs it without
+//                     and with a feature (--record, --speak), round by round
 //   --speech          headless, with the sound server that PULSE_SERVER
-//                     names: the extended 1a run answered right with "&Speak
-//                     answers" on, timed as --latency times it; then, each
-//                     answer waiting for its sound, the time from the Enter
-//                     to the first samples handed to the sound server, for
-//                     the words of another extended 1a run and for the
-//                     sentences of the story in both persons
+//                     names and "&Speak answers" on, each answer waiting for
+//                     its sound: the time from the Enter to the first samples
+//                     handed to the sound server, for the words of an
+//                     extended 1a run and for the sentences of the story in
+//                     both persons
 //   --first-sample N MONITOR
 //                     headless, with the sound server that PULSE_SERVER
 //                     names, whose sink's monitor source MONITOR is recorded
@@ -60,6 +66,7 @@
 #include "kit/desktop.h"
 #include "kit/feedback.h"
 #include "kit/randomsource.h"
+#include "progress/progresshistory.h"
 #include "rewrite/b09d4.h"
 #include "rewrite/story.h"
 #include "speech/modulespeech.h"
@@ -553,24 +560,48 @@ void reportDelays(const char* what, const std::vector<double>& milliseconds)
     std::printf("sound.%s.worst_ms %.3f\n", what, worst(milliseconds));
 }
 
+// Speaks once and waits for the sound: the sound process is started and has
+// said something before anything is timed, as after the first answer of a
+// session.
+void warmUpSpeech(Run& run)
+{
+    const qint64 before = nowNs();
+    run.program.speech().say(QStringLiteral("ablak"), false);
+    awaitSound(run.program.speech(), before);
+}
+
+void answers(bool speak)
+{
+    Run run;
+    // Only in memory: the driver keeps no settings.
+    run.program.speechChoices().setSpeakAnswers(speak);
+    openExercise1a(run);
+    if (speak)
+        warmUpSpeech(run);
+    const LatencyResult nouns = timedRun(run, 155, false);
+    clickButton(run.program.b09d1(), "Command6");
+    if (run.program.shared().exerciseCode != 5)
+        fail("the switch to exercise 2 failed");
+    const LatencyResult verbs = timedRun(run, 74, false);
+    report("1a", nouns);
+    report("2", verbs);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 void speakingRuns()
 {
     Run run;
     // Only in memory: the driver keeps no settings.
     run.program.speechChoices().setSpeakAnswers(true);
     openExercise1a(run);
-    // The sound process is started and has said something before anything
-    // is timed, as after the first answer of a session.
-    const qint64 before = nowNs();
-    run.program.speech().say(QStringLiteral("ablak"), false);
-    awaitSound(run.program.speech(), before);
-
-    report("speaking.1a", timedRun(run, 155, false));
+    warmUpSpeech(run);
 
     B09d1* words = run.program.b09d1();
     auto* answerBox = words->findChild<QLineEdit*>(QStringLiteral("Text1"));
     wordform::WordFormState& state = run.program.wordFormState();
-    clickButton(words, "Command1"); // "&Restart"
+    clickButton(words, "Command9"); // "&Plus"
+    clickButton(words, "Command1"); // "&Start"
     std::vector<double> wordDelays;
     while (state.targetCount != 0)
         wordDelays.push_back(enterToSound(run, answerBox, state.expectedAnswer));
@@ -823,6 +854,17 @@ void history(int count)
     }
     std::printf("history.open_ms %.3f\n", std::chrono::duration<double, std::milli>(opened - opening).count());
     std::printf("history.check_ms %.3f\n", std::chrono::duration<double, std::milli>(Clock::now() - opened).count());
+    // What the window needs of the record, read alone: its part of an opening.
+    std::vector<double> reads;
+    for (int i = 0; i < 3; ++i) {
+        const Clock::time_point begin = Clock::now();
+        const qsizetype runs = run.program.records().runs().size();
+        const qsizetype missed = run.program.records().missedMost(historyMissedItems).size();
+        reads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        if (runs == 0 || missed < 0)
+            fail("the record has no runs");
+    }
+    std::printf("history.read_ms %.3f\n", median(reads));
     FirstPaint watch;
     qApp->installEventFilter(&watch);
     QAction* item = run.program.alap()->historyItem();
@@ -953,8 +995,8 @@ void openRecord()
 void usage()
 {
     std::fprintf(stderr, "usage: brelo_bench_driver --until splash|chooser | --all-windows | --latency [--draw-runs N]"
-                         " | --history N | --review-menu N | --open-record | --speech | --first-sample N MONITOR"
-                         "   [--record FOLDER]\n");
+                         " | --answers [--speak] | --history N | --review-menu N | --open-record | --speech"
+                         " | --first-sample N MONITOR   [--record FOLDER]\n");
     std::_Exit(64);
 }
 
@@ -962,8 +1004,11 @@ void usage()
 
 int main(int argc, char* argv[])
 {
-    enum class Mode { None, Splash, Chooser, AllWindows, Latency, History, ReviewMenu, OpenRecord, Speech, FirstSample };
+    enum class Mode {
+        None, Splash, Chooser, AllWindows, Latency, Answers, History, ReviewMenu, OpenRecord, Speech, FirstSample
+    };
     Mode mode = Mode::None;
+    bool speak = false;
     int firstSampleRounds = 0;
     std::string monitorSource;
     int drawRunCount = 30;
@@ -990,6 +1035,10 @@ int main(int argc, char* argv[])
             mode = Mode::FirstSample;
             firstSampleRounds = std::max(1, std::atoi(argv[++i]));
             monitorSource = argv[++i];
+        } else if (arg == "--answers") {
+            mode = Mode::Answers;
+        } else if (arg == "--speak") {
+            speak = true;
         } else if (arg == "--draw-runs" && i + 1 < argc) {
             drawRunCount = std::atoi(argv[++i]);
         } else if (arg == "--history" && i + 1 < argc) {
@@ -1006,12 +1055,12 @@ int main(int argc, char* argv[])
             usage();
         }
     }
-    if (mode == Mode::None)
-        usage();
     if ((mode == Mode::History || mode == Mode::ReviewMenu || mode == Mode::OpenRecord) && recordFolder.isEmpty())
         usage();
-    if (mode == Mode::Latency || mode == Mode::History || mode == Mode::ReviewMenu || mode == Mode::OpenRecord
-        || mode == Mode::Speech || mode == Mode::FirstSample)
+    if (mode == Mode::None || (speak && mode != Mode::Answers))
+        usage();
+    if (mode == Mode::Latency || mode == Mode::Answers || mode == Mode::History || mode == Mode::ReviewMenu
+        || mode == Mode::OpenRecord || mode == Mode::Speech || mode == Mode::FirstSample)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // From here on as in main.
@@ -1025,6 +1074,10 @@ int main(int argc, char* argv[])
 
     if (mode == Mode::Latency) {
         QTimer::singleShot(0, [drawRunCount] { latency(drawRunCount); });
+        return QApplication::exec();
+    }
+    if (mode == Mode::Answers) {
+        QTimer::singleShot(0, [speak] { answers(speak); });
         return QApplication::exec();
     }
     if (mode == Mode::History) {

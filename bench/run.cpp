@@ -11,17 +11,22 @@
 //              the driver reports and which is subtracted (the nominal
 //              800 ms is shown too)
 //   memory     peak resident set (ru_maxrss of wait4) of a run that opens
-//              every window once, against the bare window's
+//              every window once, against a floor program that opens the
+//              same windows with one label each (brelo_bench_floor), and
+//              against the bare window
 //   latency    one headless run of the driver's --latency mode: whole
 //              extended runs answered right, the same runs with every item
 //              missed once by a near-miss of the lesson's rules, and the time
-//              the diagnosis of those wrong answers takes alone; then the
-//              runs answered right once more with the learning record turned
-//              on (every answer written)
+//              the diagnosis of those wrong answers takes alone
+//   features   what the learning record and speech cost an answer: the
+//              driver's --answers runs without and with the feature (every
+//              answer written to the record; "&Speak answers" on), the two
+//              modes alternated round by round in one run, judged by the
+//              ratio of their medians
 //   history    a generated record of 10,000 runs (brelo_bench_history_data)
 //              opened, its part on the user-interface thread and its check
 //              for damage apart, then the history window opened from the
-//              chooser
+//              chooser; the history window once more with 100,000 runs
 //   review     the review schedule with a simulated learner over 60 days,
 //              against reviewing everything every day and against the rule
 //              "latest run had a miss"; the memory states of every item of
@@ -35,28 +40,29 @@
 //              when it stands out as the weakest, rule practice against word
 //              review, the other rules; the mastery of every rule worked out
 //              from a million answers (brelo_bench_rules)
-//   speech     the driver's --speech mode against a PulseAudio server of the
-//              benchmark's own with a null sink: the answer latency with
-//              "&Speak answers" on, and the time from the Enter on a right
+//   speech     against a PulseAudio server of the benchmark's own with a
+//              null sink: its cost per answer (above), on two processors, as
+//              on the smallest desktop, and for comparison on the one
+//              processor and on every processor; the driver's --speech
+//              mode on two processors: the time from the Enter on a right
 //              answer to the first samples handed to the sound server, for
-//              words and for story sentences; once on the one processor and
-//              once on every processor, as on a desktop; then, on every
-//              processor, the time from the Enter to the word's first sound
-//              heard at the sink's monitor against the time from starting
-//              paplay on a ready WAV file of the same word to the same,
-//              round by round in one run
+//              words and for story sentences; then, on every processor, the
+//              time from the Enter to the word's first sound heard at the
+//              sink's monitor against the time from starting paplay on a
+//              ready WAV file of the same word to the same, round by round
+//              in one run
 //
 // The start-up runs are made twice, the second time with the learning record
 // turned on in a temporary folder.
 //
 // Options: --runs N (rounds of the start-up and memory runs, at least 20;
-// default 30); --raw also prints every run's figures; --short makes a few
+// default 30; the features take 12 rounds); --raw also prints every run's figures; --short makes a few
 // runs of every kind and judges no target: it only shows that every row
 // still runs to the table (the test command runs it so).
 //
 // The children run with QT_QPA_PLATFORM=offscreen unless the environment sets
 // a platform or has a display (then both on the platform the program would
-// choose), and all on one processor but the last speech run.
+// choose), and all on one processor but the speech runs.
 
 #include "kit/desktop.h"
 
@@ -81,6 +87,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -398,7 +405,9 @@ struct Extent {
     int rounds = 30;       // of the start-up and memory runs
     int warmUpRounds = 2;  // before them, not counted
     int drawRuns = 30;     // seeded extended 1a runs for the redraw count
+    int featureRounds = 12; // of each feature's runs without and with it
     int historyRuns = 10000;
+    int largeHistoryRuns = 100000;
     int historyOpenings = 11;
     int statelessRuns = 13400; // about 1,000,000 answers
 
@@ -409,7 +418,9 @@ struct Extent {
         extent.rounds = 3;
         extent.warmUpRounds = 0;
         extent.drawRuns = 2;
+        extent.featureRounds = 1;
         extent.historyRuns = 200;
+        extent.largeHistoryRuns = 400;
         extent.historyOpenings = 2;
         extent.statelessRuns = 200;
         return extent;
@@ -527,6 +538,60 @@ void addRuleRows(std::vector<Row>& rows, const std::map<std::string, double>& ru
     const double costMedian = figure(rules, "mastery.median_ms");
     rows.push_back({cost + ": median", fixed(costMedian, 1) + " ms", "< 50 ms", verdict(costMedian < 50)});
     rows.push_back({cost + ": worst", fixed(figure(rules, "mastery.worst_ms"), 1) + " ms", "", ""});
+
+// The answer latency without and with a feature: the same child run in the
+// two modes (`command(false)` and `command(true)`), alternated round by
+// round, each round in the other order than the one before, so that a slow
+// minute of the shared machine slows both alike.
+struct SideBySide {
+    int rounds = 0;
+    // By mode (0 without, 1 with), by exercise: each run's median, and the
+    // worst answer of all runs.
+    std::map<std::string, std::vector<double>> medians[2];
+    std::map<std::string, double> worst[2];
+
+    double medianOf(bool on, const std::string& exercise) const { return median(medians[on].at(exercise)); }
+    double ratio(const std::string& exercise) const { return medianOf(true, exercise) / medianOf(false, exercise); }
+};
+
+SideBySide sideBySide(int rounds, const std::function<std::vector<std::string>(bool on)>& command,
+                      const std::vector<std::string>& exercises)
+{
+    SideBySide result;
+    result.rounds = rounds;
+    for (int round = 0; round < rounds; ++round) {
+        for (const bool on : {round % 2 == 1, round % 2 == 0}) {
+            const std::map<std::string, double> figures = driverFigures(command(on));
+            for (const std::string& exercise : exercises) {
+                const std::string key = "latency." + exercise;
+                result.medians[on][exercise].push_back(figure(figures, key + ".median_ms"));
+                result.worst[on][exercise] = std::max(result.worst[on][exercise], figure(figures, key + ".worst_ms"));
+            }
+        }
+    }
+    return result;
+}
+
+// A feature may add at most half of what an answer takes without it.
+constexpr double featureRatioTarget = 1.5;
+
+// The rows of one feature's cost for `exercise`: the two medians, their
+// ratio (judged) and the worst answer with the feature.
+void addSideBySideRows(std::vector<Row>& rows, const SideBySide& runs, const std::string& exercise,
+                       const std::string& feature, const std::string& where,
+                       const std::function<std::string(bool)>& verdict)
+{
+    const double off = runs.medianOf(false, exercise);
+    const double on = runs.medianOf(true, exercise);
+    rows.push_back({"answer latency " + exercise + " extended, " + feature + " off / on" + where + ": medians of " +
+                        std::to_string(runs.rounds) + " rounds",
+                    fixed(off, 3) + " / " + fixed(on, 3) + " ms", "", ""});
+    rows.push_back({"  " + feature + " on / off: ratio of the medians (" + fixed(on - off, 3) + " ms an answer)",
+                    fixed(runs.ratio(exercise), 2), "<= " + fixed(featureRatioTarget, 2),
+                    verdict(runs.ratio(exercise) <= featureRatioTarget)});
+    const double worst = runs.worst[1].at(exercise);
+    rows.push_back({"  " + feature + " on: worst answer of the rounds", fixed(worst, 3) + " ms", "< 10 ms",
+                    verdict(worst < 10.0)});
 }
 
 } // namespace
@@ -558,11 +623,12 @@ int main(int argc, char* argv[])
 
     const std::string folder = ownFolder();
     const std::string bare = folder + "/brelo_bench_bare";
+    const std::string floor = folder + "/brelo_bench_floor";
     const std::string driver = folder + "/brelo_bench_driver";
     const std::string historyData = folder + "/brelo_bench_history_data";
     const std::string review = folder + "/brelo_bench_review";
     const std::string rules = folder + "/brelo_bench_rules";
-    for (const std::string& program : {bare, driver, historyData, review, rules}) {
+    for (const std::string& program : {bare, floor, driver, historyData, review, rules}) {
         if (access(program.c_str(), X_OK) != 0)
             fail(program + " is missing: build the target brelo_bench, which builds every program it runs");
     }
@@ -578,6 +644,19 @@ int main(int argc, char* argv[])
     CPU_ZERO(&everyProcessor);
     sched_getaffinity(0, sizeof everyProcessor, &everyProcessor);
     const int processor = sched_getcpu();
+    // That one and the next one the command may use, for speech.
+    cpu_set_t twoProcessors;
+    CPU_ZERO(&twoProcessors);
+    if (processor >= 0) {
+        CPU_SET(processor, &twoProcessors);
+        for (int k = 1; k < CPU_SETSIZE; ++k) {
+            const int other = (processor + k) % CPU_SETSIZE;
+            if (CPU_ISSET(other, &everyProcessor)) {
+                CPU_SET(other, &twoProcessors);
+                break;
+            }
+        }
+    }
     if (processor >= 0) {
         cpu_set_t one;
         CPU_ZERO(&one);
@@ -612,10 +691,13 @@ int main(int argc, char* argv[])
         {driver, "--all-windows"},
         {driver, "--until", "splash", "--record", startRecord.path()},
         {driver, "--until", "chooser", "--record", startRecord.path()},
+        {floor},
     };
     const std::size_t chooserKind = 2;
+    const std::size_t allWindowsKind = 3;
     const std::size_t recordedSplashKind = 4;
     const std::size_t recordedChooserKind = 5;
+    const std::size_t floorKind = 6;
     std::vector<std::vector<Outcome>> outcomes(kinds.size());
     std::vector<double> splashWaits;
     // Each chooser run's life less its timer's wait, by kind.
@@ -653,8 +735,8 @@ int main(int argc, char* argv[])
 
     if (raw) {
         // Every counted run, in the order of the rounds.
-        const char* names[] = {"bare", "splash", "chooser", "all-windows", "rec. splash", "rec. chooser"};
-        static_assert(std::size(names) == 6);
+        const char* names[] = {"bare", "splash", "chooser", "all-windows", "rec. splash", "rec. chooser", "floor"};
+        static_assert(std::size(names) == 7);
         for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
             std::printf("%-12s ms: ", names[kind]);
             for (const Outcome& o : outcomes[kind])
@@ -676,35 +758,58 @@ int main(int argc, char* argv[])
     const double chooserTime = median(chooserWork[chooserKind]);
     const double splashWait = median(splashWaits);
     const double bareRss = medianRss(0);
-    const double allRss = medianRss(3);
+    const double allRss = medianRss(allWindowsKind);
+    const double floorRss = medianRss(floorKind);
 
     // The ratios are medians of the rounds' own ratios: the runs of one
     // round follow each other within a second, so a machine that is busier
     // for a while slows both sides of a ratio alike.
-    std::vector<double> splashRatios, chooserRatios, memoryRatios, recordedSplashRatios, recordedChooserRatios;
+    std::vector<double> splashRatios, chooserRatios, memoryRatios, floorRatios, recordedSplashRatios,
+        recordedChooserRatios;
     for (std::size_t round = 0; round < outcomes[0].size(); ++round) {
         const Outcome& bareRun = outcomes[0][round];
         splashRatios.push_back(outcomes[1][round].milliseconds / bareRun.milliseconds);
         chooserRatios.push_back(chooserWork[chooserKind][round] / bareRun.milliseconds);
-        memoryRatios.push_back(double(outcomes[3][round].maxRssKiB) / double(bareRun.maxRssKiB));
+        memoryRatios.push_back(double(outcomes[allWindowsKind][round].maxRssKiB) / double(bareRun.maxRssKiB));
+        floorRatios.push_back(double(outcomes[allWindowsKind][round].maxRssKiB)
+                              / double(outcomes[floorKind][round].maxRssKiB));
         recordedSplashRatios.push_back(outcomes[recordedSplashKind][round].milliseconds / bareRun.milliseconds);
         recordedChooserRatios.push_back(chooserWork[recordedChooserKind][round] / bareRun.milliseconds);
     }
     const double splashRatio = median(splashRatios);
     const double chooserRatio = median(chooserRatios);
     const double memoryRatio = median(memoryRatios);
+    const double floorRatio = median(floorRatios);
     const double recordedSplashRatio = median(recordedSplashRatios);
     const double recordedChooserRatio = median(recordedChooserRatios);
 
     const std::map<std::string, double> latency =
         driverFigures({driver, "--latency", "--draw-runs", std::to_string(extent.drawRuns)});
-    const RecordFolder latencyRecord;
-    const std::map<std::string, double> recordedLatency =
-        driverFigures({driver, "--latency", "--draw-runs", "0", "--record", latencyRecord.path()});
+    // The record's cost: every on-run writes a record of its own.
+    std::unique_ptr<RecordFolder> answersRecord;
+    const SideBySide recording = sideBySide(
+        extent.featureRounds,
+        [&](bool on) {
+            answersRecord = std::make_unique<RecordFolder>();
+            std::vector<std::string> command{driver, "--answers"};
+            if (on)
+                command.insert(command.end(), {"--record", answersRecord->path()});
+            return command;
+        },
+        {"1a", "2"});
+    answersRecord.reset();
     const RecordFolder historyRecord;
     runChild({historyData, historyRecord.file(), std::to_string(extent.historyRuns)});
     const std::map<std::string, double> history = driverFigures(
         {driver, "--history", std::to_string(extent.historyOpenings), "--record", historyRecord.path()});
+    std::map<std::string, double> largeHistory;
+    // A record ten times as long, for the history window only.
+    {
+        const RecordFolder largeRecord;
+        runChild({historyData, largeRecord.file(), std::to_string(extent.largeHistoryRuns)});
+        largeHistory = driverFigures(
+            {driver, "--history", std::to_string(extent.historyOpenings), "--record", largeRecord.path()});
+    }
     const std::map<std::string, double> reviewFigures = driverFigures(
         {review, "--rounds", std::to_string(extent.scaled(5, 1)), "--record", historyRecord.file()});
     const std::map<std::string, double> ruleFigures = driverFigures(
@@ -717,15 +822,27 @@ int main(int argc, char* argv[])
     runChild({historyData, statelessRecord.file(), std::to_string(extent.statelessRuns), "--without-states"});
     const std::map<std::string, double> opening =
         driverFigures({driver, "--open-record", "--record", statelessRecord.path()});
-    // Speech once on the one processor, where the synthesis thread and the
-    // sound process take turns with the windows' thread, and once on every
-    // processor, as on a desktop, where they work beside it.
-    std::map<std::string, double> speechOnOne, speech, firstSound;
+    // Speech on two processors, as on the smallest desktop, where the
+    // synthesis thread and the sound process work beside the windows'
+    // thread; for comparison on the one processor, where they take turns
+    // with it, and on every processor of the machine, where other programs
+    // run too on a shared one.
+    std::map<std::string, double> speech, firstSound;
+    SideBySide speakingOnOne, speaking, speakingOnEvery;
     if (soundServer.ready()) {
         setenv("PULSE_SERVER", soundServer.address().c_str(), 1);
-        speechOnOne = driverFigures({driver, "--speech"});
-        sched_setaffinity(0, sizeof everyProcessor, &everyProcessor);
+        const auto speakingCommand = [&driver](bool on) {
+            std::vector<std::string> command{driver, "--answers"};
+            if (on)
+                command.push_back("--speak");
+            return command;
+        };
+        speakingOnOne = sideBySide(extent.featureRounds, speakingCommand, {"1a"});
+        sched_setaffinity(0, sizeof twoProcessors, &twoProcessors);
+        speaking = sideBySide(extent.featureRounds, speakingCommand, {"1a"});
         speech = driverFigures({driver, "--speech"});
+        sched_setaffinity(0, sizeof everyProcessor, &everyProcessor);
+        speakingOnEvery = sideBySide(extent.featureRounds, speakingCommand, {"1a"});
         firstSound = driverFigures(
             {driver, "--first-sample", std::to_string(extent.scaled(24, 2)), SoundServer::monitor()});
         unsetenv("PULSE_SERVER");
@@ -746,21 +863,23 @@ int main(int argc, char* argv[])
                     verdict(recordedSplashRatio <= 1.15)});
     rows.push_back({"start-up ratio, recording on: chooser / bare", fixed(recordedChooserRatio, 2), "<= 1.15",
                     verdict(recordedChooserRatio <= 1.15)});
-    rows.push_back({"peak memory: bare window", fixed(bareRss / 1024.0, 1) + " MiB", "", ""});
+    rows.push_back({"peak memory: floor, the same windows with a label each", fixed(floorRss / 1024.0, 1) + " MiB",
+                    "", ""});
     rows.push_back({"peak memory: every window once", fixed(allRss / 1024.0, 1) + " MiB", "", ""});
-    rows.push_back({"peak memory ratio", fixed(memoryRatio, 2), "<= 1.3", verdict(memoryRatio <= 1.3)});
-    for (const auto* figures : {&latency, &recordedLatency}) {
-        const std::string recorded = figures == &recordedLatency ? ", recording on" : "";
-        for (const char* exercise : {"1a", "2"}) {
-            const std::string key = std::string("latency.") + exercise;
-            const std::string name = std::string("answer latency ") + exercise + " extended" + recorded + " (" +
-                                     fixed(figure(*figures, key + ".samples"), 0) + " answers)";
-            const double med = figure(*figures, key + ".median_ms");
-            const double worst = figure(*figures, key + ".worst_ms");
-            rows.push_back({name + ": median", fixed(med, 3) + " ms", "< 2 ms", verdict(med < 2.0)});
-            rows.push_back({name + ": worst", fixed(worst, 3) + " ms", "< 10 ms", verdict(worst < 10.0)});
-        }
+    rows.push_back({"peak memory ratio to the floor", fixed(floorRatio, 2), "<= 1.3", verdict(floorRatio <= 1.3)});
+    rows.push_back({"  peak memory: bare window; ratio to it", fixed(bareRss / 1024.0, 1) + " MiB; " +
+                    fixed(memoryRatio, 2), "", ""});
+    for (const char* exercise : {"1a", "2"}) {
+        const std::string key = std::string("latency.") + exercise;
+        const std::string name = std::string("answer latency ") + exercise + " extended (" +
+                                 fixed(figure(latency, key + ".samples"), 0) + " answers)";
+        const double med = figure(latency, key + ".median_ms");
+        const double worst = figure(latency, key + ".worst_ms");
+        rows.push_back({name + ": median", fixed(med, 3) + " ms", "< 2 ms", verdict(med < 2.0)});
+        rows.push_back({name + ": worst", fixed(worst, 3) + " ms", "< 10 ms", verdict(worst < 10.0)});
     }
+    for (const char* exercise : {"1a", "2"})
+        addSideBySideRows(rows, recording, exercise, "record", "", verdict);
     for (const char* exercise : {"1a", "2"}) {
         const std::string key = std::string("missed.") + exercise;
         const std::string name = std::string("answer latency ") + exercise + " extended, every item missed once (" +
@@ -780,14 +899,13 @@ int main(int argc, char* argv[])
                         fixed(diagnosisWorst, 4) + " ms", "< 1 ms", verdict(diagnosisWorst < 1.0)});
     }
     if (soundServer.ready()) {
-        const std::string name = "answer latency 1a extended, Speak answers on, every processor (" +
-                                 fixed(figure(speech, "latency.speaking.1a.samples"), 0) + " answers)";
-        const double med = figure(speech, "latency.speaking.1a.median_ms");
-        const double worst = figure(speech, "latency.speaking.1a.worst_ms");
-        rows.push_back({name + ": median", fixed(med, 3) + " ms", "< 2 ms", verdict(med < 2.0)});
-        rows.push_back({name + ": worst", fixed(worst, 3) + " ms", "< 10 ms", verdict(worst < 10.0)});
-        rows.push_back({"  the same on one processor: median",
-                        fixed(figure(speechOnOne, "latency.speaking.1a.median_ms"), 3) + " ms", "", ""});
+        addSideBySideRows(rows, speaking, "1a", "Speak answers", ", two processors", verdict);
+        for (const auto& [runs, where] : {std::pair{&speakingOnOne, "one processor"},
+                                          std::pair{&speakingOnEvery, "every processor"}})
+            rows.push_back({std::string("  the same on ") + where + ": medians off / on, ratio",
+                            fixed(runs->medianOf(false, "1a"), 3) + " / " + fixed(runs->medianOf(true, "1a"), 3) +
+                                " ms, " + fixed(runs->ratio("1a"), 2),
+                            "", ""});
         for (const auto& [what, target] : {std::pair<std::string, double>{"word", 80}, {"sentence", 200}}) {
             const std::string key = "sound." + what;
             const std::string delayName = "Enter to first sample at the sound server, " +
@@ -813,12 +931,17 @@ int main(int argc, char* argv[])
     } else {
         rows.push_back({"speech: no sound server could be started (pulseaudio, pactl)", "-", "", ""});
     }
-    const double historyMedian = figure(history, "history.median_ms");
-    const std::string historyName = "history window, " + fixed(figure(history, "history.runs"), 0) + " runs (" +
-                                    fixed(figure(history, "history.openings"), 0) + " openings)";
-    rows.push_back({historyName + ": median", fixed(historyMedian, 1) + " ms", "< 300 ms",
-                    verdict(historyMedian < 300.0)});
-    rows.push_back({historyName + ": worst", fixed(figure(history, "history.worst_ms"), 1) + " ms", "", ""});
+    using HistoryTarget = std::pair<const std::map<std::string, double>*, double>;
+    for (const auto& [figures, target] : {HistoryTarget{&history, 50.0}, HistoryTarget{&largeHistory, 150.0}}) {
+        const double historyMedian = figure(*figures, "history.median_ms");
+        const std::string historyName = "history window, " + fixed(figure(*figures, "history.runs"), 0) +
+                                        " runs (" + fixed(figure(*figures, "history.openings"), 0) + " openings)";
+        rows.push_back({historyName + ": median", fixed(historyMedian, 1) + " ms", "< " + fixed(target, 0) + " ms",
+                        verdict(historyMedian < target)});
+        rows.push_back({historyName + ": worst", fixed(figure(*figures, "history.worst_ms"), 1) + " ms", "", ""});
+        rows.push_back({"  of it, reading the runs and the items missed most from the record",
+                        fixed(figure(*figures, "history.read_ms"), 1) + " ms", "", ""});
+    }
     const double recordOpening = figure(history, "history.open_ms");
     rows.push_back({"record of " + fixed(figure(history, "history.runs"), 0) + " runs opened: user-interface thread",
                     fixed(recordOpening, 1) + " ms", "< 16 ms", verdict(recordOpening < 16.0)});

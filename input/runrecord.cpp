@@ -25,6 +25,7 @@ RunRecord::Entry& RunRecord::entry(int key, const QString& name)
 
 void RunRecord::right(int key)
 {
+    ++answers_;
     entry(key);
 }
 
@@ -38,6 +39,7 @@ RunRecord::Entry& RunRecord::missedEntry(int key, const QString& name)
 
 void RunRecord::wrong(int key, const QString& name)
 {
+    ++answers_;
     ++misses_;
     ++missedEntry(key, name).misses;
 }

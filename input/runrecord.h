@@ -30,7 +30,8 @@ public:
     // first attempt: never missed, their solution never shown.
     int items() const { return int(entries_.size()); }
     int itemsRightFirst() const { return items() - int(missed_.size()); }
-    // The wrong answers.
+    // The answers checked, and the wrong ones among them.
+    int answers() const { return answers_; }
     int misses() const { return misses_; }
     // The share of the items right at the first attempt, rounded to a whole
     // percent (0 before any item).
@@ -72,6 +73,7 @@ private:
 
     qint64 started_ = 0;
     qint64 finished_ = 0;
+    int answers_ = 0;
     int misses_ = 0;
     QHash<int, Entry> entries_;
     QList<int> missed_; // entries in the order first missed

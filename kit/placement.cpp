@@ -29,6 +29,26 @@ void centerOnScreen(QWidget* window)
     window->move(int(std::floor(corner.x())), int(std::floor(corner.y())));
 }
 
+QRect fittedGeometry(const QRect& available, QSize preferred, double share)
+{
+    const QSize room(int(std::floor(available.width() * share)), int(std::floor(available.height() * share)));
+    const QSize size = preferred.boundedTo(room);
+    const QPointF corner = centeredPosition(QRectF(available), QSizeF(size));
+    return QRect(QPoint(int(std::floor(corner.x())), int(std::floor(corner.y()))), size);
+}
+
+void fitOnScreen(QWidget* window, QSize preferred)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        window->resize(preferred);
+        return;
+    }
+    const QRect place = fittedGeometry(screen->availableGeometry(), preferred);
+    window->resize(place.size());
+    window->move(place.topLeft());
+}
+
 QRect onPrimaryScreen(const QRect& relative)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();

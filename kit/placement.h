@@ -2,6 +2,7 @@
 
 #include <QPointF>
 #include <QRect>
+#include <QSize>
 #include <QSizeF>
 
 class QAction;
@@ -19,6 +20,14 @@ QPointF centeredPosition(const QRectF& screen, QSizeF window);
 
 // Moves `window` to the middle of the primary screen without changing its size.
 void centerOnScreen(QWidget* window);
+
+// Where a window that would be `preferred` large opens on a screen whose
+// available area (the screen without its panels) is `available`: at most
+// `share` of that area wide and high, in its middle.
+QRect fittedGeometry(const QRect& available, QSize preferred, double share = 0.9);
+// Gives `window` that place on the primary screen: `preferred` as large as
+// the screen's available area allows.
+void fitOnScreen(QWidget* window, QSize preferred);
 
 // Where a rectangle given relative to the primary screen's top left corner
 // lies on the desktop.

@@ -2,13 +2,13 @@
 
 #include "progress/rulespart.h"
 
-#include <QAbstractTableModel>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -17,8 +17,8 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QLocale>
-#include <QMap>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QTableView>
@@ -34,75 +34,13 @@ namespace {
 // A line shows its points as dots only while they are few enough to tell apart.
 constexpr int dottedLineLimit = 200;
 
-// The runs, newest first.
-class RunTableModel : public QAbstractTableModel {
-public:
-    explicit RunTableModel(QList<HistoryRun> runs, QObject* parent)
-        : QAbstractTableModel(parent)
-        , runs_(std::move(runs))
-    {
-    }
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : int(runs_.size());
-    }
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 7; }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
-            return QVariant();
-        const HistoryRun& run = runs_.at(runs_.size() - 1 - index.row());
-        switch (index.column()) {
-        case 0:
-            return run.date;
-        case 1:
-            return run.exercise;
-        case 2:
-            return run.variant;
-        case 3:
-            return QStringLiteral("%1 %").arg(run.percent);
-        case 4:
-            return run.time;
-        case 5:
-            return run.finished ? QStringLiteral("finished") : QStringLiteral("not finished");
-        default:
-            return run.dueRecalled.isEmpty() && role == Qt::AccessibleTextRole ? QStringLiteral("none due")
-                                                                               : run.dueRecalled;
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-            return QAbstractTableModel::headerData(section, orientation, role);
-        static const char* const names[] = {"Date",     "Exercise", "Variant", "Right at the first attempt", "Time",
-                                            "Finished", "Due items recalled"};
-        return QString::fromLatin1(names[section]);
-    }
-
-private:
-    QList<HistoryRun> runs_;
-};
-
-QChart* makeChart(const ProgressHistory& history)
+// `pixels`: the widest the chart can be.
+QChart* makeChart(const ProgressHistory& history, int pixels)
 {
     auto* chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignBottom);
-    // One line per exercise, in the order the exercises are first met;
-    // unfinished runs are in the table only.
-    QMap<QString, QList<QPointF>> points;
-    QStringList order;
-    for (const HistoryRun& run : history.runs) {
-        if (!run.finished)
-            continue;
-        if (!points.contains(run.series))
-            order.append(run.series);
-        points[run.series].append(QPointF(double(run.startedAt), run.percent));
-    }
-    chart->setTitle(order.isEmpty() ? QStringLiteral("No finished run is recorded yet.")
-                                    : QStringLiteral("Items right at the first attempt, per finished run"));
+    const ShareChart shares = shareChart(history.runs, pixels, LocalTimes());
+    chart->setTitle(shareChartTitle(shares));
 
     auto* time = new QDateTimeAxis;
     auto* share = new QValueAxis;
@@ -110,26 +48,18 @@ QChart* makeChart(const ProgressHistory& history)
     share->setLabelFormat(QStringLiteral("%d %%"));
     chart->addAxis(time, Qt::AlignBottom);
     chart->addAxis(share, Qt::AlignLeft);
-
-    qint64 first = 0;
-    qint64 last = 0;
-    for (const QString& name : order) {
-        const QList<QPointF>& line = points[name];
+    for (const ChartLine& line : shares.lines) {
         auto* series = new QLineSeries;
-        series->setName(name);
-        series->replace(line);
-        series->setPointsVisible(line.size() <= dottedLineLimit);
+        series->setName(line.name);
+        series->replace(line.points);
+        series->setPointsVisible(line.points.size() <= dottedLineLimit);
         chart->addSeries(series);
         series->attachAxis(time);
         series->attachAxis(share);
-        // The runs are in the order they were recorded; a clock put back
-        // makes that another order than their times.
-        for (const QPointF& point : line) {
-            first = first == 0 ? qint64(point.x()) : std::min(first, qint64(point.x()));
-            last = std::max(last, qint64(point.x()));
-        }
     }
-    if (first == 0)
+    qint64 first = shares.first;
+    qint64 last = shares.last;
+    if (shares.lines.isEmpty())
         first = last = QDateTime::currentMSecsSinceEpoch();
     // A margin on either side, so that no run is drawn on the frame; the
     // hours are shown while the runs lie within a few days.
@@ -194,12 +124,13 @@ HistoryWindow::HistoryWindow(const ProgressHistory& history, QWidget* parent)
     setObjectName(QStringLiteral("history"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1000, 640);
 
-    chart_ = new QChartView(makeChart(history), this);
+    chart_ = new QChartView(makeChart(history, available.width()), this);
     chart_->setObjectName(QStringLiteral("HistoryChart"));
     chart_->setAccessibleName(QStringLiteral("Chart of the share right at the first attempt, per run"));
     chart_->setRenderHint(QPainter::Antialiasing);
-    chart_->setMinimumHeight(260);
 
     forecast_ = new QChartView(makeForecastChart(history.forecast), this);
     forecast_->setObjectName(QStringLiteral("HistoryForecast"));
@@ -212,35 +143,10 @@ HistoryWindow::HistoryWindow(const ProgressHistory& history, QWidget* parent)
     forecast_->setAccessibleDescription(spoken.isEmpty() ? QStringLiteral("No item falls due.")
                                                          : spoken.join(QStringLiteral("; ")));
     forecast_->setRenderHint(QPainter::Antialiasing);
-    forecast_->setMinimumHeight(260);
-
-    runs_ = new QTableView(this);
-    runs_->setObjectName(QStringLiteral("HistoryRuns"));
-    runs_->setAccessibleName(QStringLiteral("Runs"));
-    runs_->setModel(new RunTableModel(history.runs, runs_));
-    runs_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    runs_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    runs_->setAlternatingRowColors(true);
-    runs_->verticalHeader()->hide();
-    // Rows of one fixed height: the table does not measure ten thousand rows.
-    runs_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    runs_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    runs_->horizontalHeader()->setResizeContentsPrecision(50);
-    runs_->horizontalHeader()->setStretchLastSection(true);
-
-    missed_ = new QListWidget(this);
-    missed_->setObjectName(QStringLiteral("HistoryMissed"));
-    missed_->setAccessibleName(QStringLiteral("Missed most"));
-    missed_->addItems(history.missedMost);
-    if (history.missedMost.isEmpty())
-        missed_->addItem(QStringLiteral("No item has been missed."));
-    missed_->setMaximumHeight(130);
-
-    auto* close = new QPushButton(QStringLiteral("&Close"), this);
-    close->setObjectName(QStringLiteral("HistoryClose"));
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    // The charts take what room the window has; they give it up before the
+    // table does on a small screen.
+    for (QChartView* view : {chart_, forecast_})
+        view->setMinimumHeight(120);
 
     auto* content = new QWidget(this);
     setCentralWidget(content);
@@ -254,19 +160,72 @@ HistoryWindow::HistoryWindow(const ProgressHistory& history, QWidget* parent)
     charts->addWidget(chart_, 3);
     charts->addWidget(forecast_, 2);
     layout->addLayout(charts, 3);
-    // The runs with the items missed most, and beside them the rules.
+    // The parts below the charts: the runs with the items missed most, and
+    // beside them the rules.
     rules_ = new RulesPart(history.rules, this);
     auto* below = new QHBoxLayout;
-    auto* runsPart = new QVBoxLayout;
-    runsPart->addWidget(historyHeading(QStringLiteral("&Runs, newest first"), runs_, this));
-    runsPart->addWidget(runs_, 2);
-    runsPart->addWidget(historyHeading(QStringLiteral("&Missed most over all runs"), missed_, this));
-    runsPart->addWidget(missed_);
-    below->addLayout(runsPart, 3);
+    below->addWidget(makeRunsPart(history), 3);
     below->addWidget(rules_, 2);
-    layout->addLayout(below, 3);
+    layout->addLayout(below, 2);
+
+    auto* close = new QPushButton(QStringLiteral("&Close"), this);
+    close->setObjectName(QStringLiteral("HistoryClose"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     layout->addWidget(close, 0, Qt::AlignRight);
+
+    // Tab goes from the charts to the runs, the items missed most, the
+    // rules with their mistakes and "&Close", and round again.
+    setTabOrder(chart_, forecast_);
+    setTabOrder(forecast_, runs_);
+    setTabOrder(runs_, missed_);
+    setTabOrder(missed_, rules_->ruleTable());
+    setTabOrder(rules_->ruleTable(), rules_->mistakeList());
+    setTabOrder(rules_->mistakeList(), close);
+    runs_->setFocus();
     resize(1100, 760);
+}
+
+QWidget* HistoryWindow::makeRunsPart(const ProgressHistory& history)
+{
+    auto* part = new QWidget(this);
+    part->setObjectName(QStringLiteral("HistoryRunsPart"));
+    runs_ = new QTableView(part);
+    runs_->setObjectName(QStringLiteral("HistoryRuns"));
+    runs_->setAccessibleName(QStringLiteral("Runs"));
+    runs_->setModel(new RunTableModel(history.runs, runs_));
+    runs_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    runs_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    runs_->setAlternatingRowColors(true);
+    // The arrow keys move within the table, Tab leaves it.
+    runs_->setTabKeyNavigation(false);
+    runs_->verticalHeader()->hide();
+    // Rows of one fixed height: the table does not measure ten thousand rows.
+    runs_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    runs_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    runs_->horizontalHeader()->setResizeContentsPrecision(50);
+    runs_->horizontalHeader()->setStretchLastSection(true);
+    runs_->setMinimumHeight(runs_->verticalHeader()->defaultSectionSize() * 3);
+    if (runs_->model()->rowCount() > 0)
+        runs_->setCurrentIndex(runs_->model()->index(0, 0));
+
+    missed_ = new QListWidget(part);
+    missed_->setObjectName(QStringLiteral("HistoryMissed"));
+    missed_->setAccessibleName(QStringLiteral("Missed most"));
+    missed_->addItems(history.missedMost);
+    if (history.missedMost.isEmpty())
+        missed_->addItem(QStringLiteral("No item has been missed."));
+    missed_->setMaximumHeight(130);
+    missed_->setMinimumHeight(missed_->sizeHintForRow(0) * 2);
+
+    auto* layout = new QVBoxLayout(part);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(historyHeading(QStringLiteral("&Runs, newest first"), runs_, part));
+    layout->addWidget(runs_, 1);
+    layout->addWidget(historyHeading(QStringLiteral("&Missed most over all runs"), missed_, part));
+    layout->addWidget(missed_);
+    return part;
 }
 
 } // namespace brelo

@@ -36,11 +36,14 @@ public:
     static QString title();
 
 private:
+    // The table of runs with the items missed most below it.
+    QWidget* makeRunsPart(const ProgressHistory& history);
+
     QChartView* chart_;
     QChartView* forecast_;
-    QTableView* runs_;
-    QListWidget* missed_;
-    RulesPart* rules_;
+    QTableView* runs_ = nullptr;
+    QListWidget* missed_ = nullptr;
+    RulesPart* rules_ = nullptr;
 };
 
 } // namespace brelo

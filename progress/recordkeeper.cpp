@@ -113,10 +113,16 @@ RecordKeeper::~RecordKeeper()
     // What is still queued gets one more try.
     if (!unwritten_.isEmpty() && remembering())
         flush();
+    endWork();
+}
+
+void RecordKeeper::endWork()
+{
     for (QThread* thread : workThreads_) {
         thread->wait();
         delete thread;
     }
+    workThreads_.clear();
 }
 
 qint64 RecordKeeper::buildDay()
@@ -334,7 +340,9 @@ void RecordKeeper::leaveOpenFile()
 
 bool RecordKeeper::checking() const
 {
-    return work_ && work_->checkAsked && work_->check.load() < 0;
+    // Until the verdict is acted on, not only until it is found: a write
+    // that the file takes in between belongs to the file judged.
+    return work_ && work_->checkAsked;
 }
 
 bool RecordKeeper::ensureOpen()
@@ -416,9 +424,12 @@ void RecordKeeper::startWork(bool check, bool anew)
         return true;
     });
     auto work = std::make_shared<FileWork>();
-    work->checkAsked = check || (work_ && work_->checkAsked && work_->check.load() < 0);
-    // Work on the same file that has not answered yet is done again here.
-    const bool checkNow = work->checkAsked;
+    // A check of the same file whose verdict is not taken in yet goes on in
+    // this work: its verdict, when it has one, else the check again.
+    work->checkAsked = check || checking();
+    if (checking())
+        work->check.store(work_->check.load());
+    const bool checkNow = work->checkAsked && work->check.load() < 0;
     work_ = work;
     // States worked out since the file was opened stay known; a mastery
     // behind the answers another version wrote is worked out again.
@@ -437,17 +448,25 @@ void RecordKeeper::startWork(bool check, bool anew)
     std::function<LearningRecord::Problem()> damage;
     if (checkNow)
         damage = record_->fileCheck();
-    QThread* thread = QThread::create([this, work, states, mastery, damage] {
+    QThread* thread = QThread::create([this, work, states, mastery, damage, hook = workHook_] {
         // The states first: the review menus wait for them; then the
         // mastery, which rule practice waits for; nothing waits for the
         // check.
+        const auto hand = [&hook](WorkStep step, const std::function<void()>& keep) {
+            if (hook)
+                hook(step, keep);
+            else
+                keep();
+        };
         if (states) {
             LearningRecord::WorkedOutStates found = states();
-            {
-                const QMutexLocker lock(&work->mutex);
-                work->states = std::move(found);
-            }
-            work->statesDone.store(true);
+            hand(WorkStep::StatesWorkedOut, [&] {
+                {
+                    const QMutexLocker lock(&work->mutex);
+                    work->states = std::move(found);
+                }
+                work->statesDone.store(true);
+            });
             QMetaObject::invokeMethod(this, [this] { takeResults(); }, Qt::QueuedConnection);
         }
         if (mastery) {
@@ -460,7 +479,8 @@ void RecordKeeper::startWork(bool check, bool anew)
             QMetaObject::invokeMethod(this, [this] { takeResults(); }, Qt::QueuedConnection);
         }
         if (damage) {
-            work->check.store(int(damage()));
+            const LearningRecord::Problem verdict = damage();
+            hand(WorkStep::FileChecked, [&] { work->check.store(int(verdict)); });
             QMetaObject::invokeMethod(this, [this] { takeResults(); }, Qt::QueuedConnection);
         }
     });
@@ -517,6 +537,7 @@ void RecordKeeper::reworkDamagedStates()
 
 void RecordKeeper::startAfresh()
 {
+    endWork();
     const LearningRecord::Opened opened = record_->startAfresh();
     unwritten_ = unconfirmed_ + unwritten_;
     leaveOpenFile();
@@ -718,6 +739,7 @@ bool RecordKeeper::forget()
     activeRun_ = 0;
     unwritten_.clear();
     leaveOpenFile();
+    endWork();
     const bool forgotten = record->forget();
     if (!forgotten)
         Q_EMIT problem(QStringLiteral("Your progress could not be forgotten: %1.\r\n%2")

@@ -82,7 +82,9 @@ public:
     // opened.
     bool ensureOpen();
     bool isOpen() const { return record_ != nullptr; }
-    // Whether the check of the file opened last has not answered yet.
+    // Whether the verdict of the check of the file opened last is still to
+    // be taken in. Until then what is written to the file is kept here too,
+    // to go into a new record if the verdict is that the file is damaged.
     bool checking() const;
     // Whether the memory states of the open record are known: at once when
     // the file's are up to date, else once they have been worked out off
@@ -166,6 +168,15 @@ public:
     // How many writes wait for the file to take them.
     int unwritten() const { return int(unwritten_.size()); }
 
+    // Where a test may hold the work off the windows' thread: each result
+    // found there (the memory states, the check's verdict) is handed to the
+    // hook, on that thread, with what keeps it for the windows' thread; it
+    // is kept when the hook calls that, which it must do once. Set before
+    // the record is opened.
+    enum class WorkStep { StatesWorkedOut, FileChecked };
+    using WorkHook = std::function<void(WorkStep step, const std::function<void()>& keep)>;
+    void setWorkHook(WorkHook hook) { workHook_ = std::move(hook); }
+
     // Milliseconds since the epoch; the system clock unless a test sets one.
     void setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
     qint64 now() const { return clock_(); }
@@ -216,6 +227,11 @@ private:
     // `check`, the check of the whole file for damage.
     void startWork(bool check, bool anew);
     void takeResults();
+    // Waits for the work off the windows' thread to end, before the file is
+    // moved aside or deleted: that work opens the file by its name, and a
+    // connection opened just before would find the journal of the file
+    // that comes next under that name, or make one for the file deleted.
+    void endWork();
     // Damaged memory states met in reading are worked out anew.
     void reworkDamagedStates();
     // The time an answer or a run is recorded at.
@@ -275,6 +291,7 @@ private:
     QHash<qint64, qint64> runIds_; // run handle → id in the open file
     std::shared_ptr<FileWork> work_; // on the open file, while it runs
     std::vector<QThread*> workThreads_;
+    WorkHook workHook_;
     qint64 busySince_ = -1;
     bool flushing_ = false;
     bool toldCannotSave_ = false;

@@ -41,6 +41,8 @@ public:
     // lesson named `rule`, in the story's order: caption and heading name
     // the rule, and the run is recorded as one of rule practice.
     void applyRulePreset(const QList<RecordItem>& sentences, const QString& rule);
+    // The answers checked in the run under way, or in the last one.
+    const RunRecord& runRecord() const { return record_; }
 
     // Procedures of the check; public so that the window can be driven and
     // checked step by step.

@@ -16,11 +16,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
@@ -29,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -116,6 +119,75 @@ struct Keeper {
     QSignalSpy problems;
 };
 
+// The SQLite record with a moment of a test's own at the start of one kind
+// of call: there the windows' thread is in the middle of a write or a read
+// while the test lets the work off that thread go on.
+class RecordWithAMoment final : public LearningRecord {
+public:
+    enum class Call { StartRun, RecordAnswer, Runs };
+
+    RecordWithAMoment(const QString& file, std::function<void(Call)> moment)
+        : record_(file)
+        , moment_(std::move(moment))
+    {
+    }
+    Opened open() override { return record_.open(); }
+    Opened startAfresh() override { return record_.startAfresh(); }
+    bool fileReplaced() const override { return record_.fileReplaced(); }
+    std::function<Problem()> fileCheck() const override { return record_.fileCheck(); }
+    std::function<WorkedOutStates()> stateWork(bool anew) const override { return record_.stateWork(anew); }
+    bool statesUpToDate() const override { return record_.statesUpToDate(); }
+    bool statesDamaged() override { return record_.statesDamaged(); }
+    std::optional<qint64> latestAnswerAt() const override { return record_.latestAnswerAt(); }
+    qint64 startRun(const RunStart& run) override
+    {
+        moment_(Call::StartRun);
+        return record_.startRun(run);
+    }
+    bool recordAnswer(qint64 run, const CheckedAnswer& answer) override
+    {
+        moment_(Call::RecordAnswer);
+        return record_.recordAnswer(run, answer);
+    }
+    bool finishRun(qint64 run, qint64 endedAt) override { return record_.finishRun(run, endedAt); }
+    QList<RecordItem> dueItems(ItemKind kind, const ItemRange& offered) override
+    {
+        return record_.dueItems(kind, offered);
+    }
+    int dueCount(ItemKind kind, const ItemRange& offered) override { return record_.dueCount(kind, offered); }
+    QList<StoredMemory> memories() override { return record_.memories(); }
+    void setTargetRecall(double target) override { record_.setTargetRecall(target); }
+    void setClock(std::function<qint64()> clock) override { record_.setClock(std::move(clock)); }
+    QList<RecordedRun> runs() override
+    {
+        moment_(Call::Runs);
+        return record_.runs();
+    }
+    QList<MissedItem> missedMost(int limit) override { return record_.missedMost(limit); }
+    bool forget() override { return record_.forget(); }
+    Problem problem() const override { return record_.problem(); }
+    QString problemText() const override { return record_.problemText(); }
+    QString problemRemedy() const override { return record_.problemRemedy(); }
+
+private:
+    SqliteLearningRecord record_;
+    std::function<void(Call)> moment_;
+};
+
+// A call on the record, made again while another copy of the program holds
+// the file's write lock longer than a write waits for it, as the keeper
+// writes it again with the next answer: on a busy machine a copy may lose
+// the processor while it holds the lock.
+template <class Call>
+auto whileBusy(const LearningRecord& record, Call call)
+{
+    QDeadlineTimer patience(60000);
+    auto result = call();
+    while (record.problem() == LearningRecord::Problem::Busy && !patience.hasExpired())
+        result = call();
+    return result;
+}
+
 // Words of the database that must never reach the learner.
 const QRegularExpression databaseWords(QStringLiteral("Unable to|SQL|column|table|PRAGMA|malformed|SQLite"));
 
@@ -135,6 +207,7 @@ enum class Outcome {
 } // namespace
 
 Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(RecordWithAMoment::Call)
 Q_DECLARE_METATYPE(QList<Step>)
 Q_DECLARE_METATYPE(QList<RecordItem>)
 
@@ -166,6 +239,8 @@ private Q_SLOTS:
     void keeperTellsOfAnUnreadableFileOnce();
     void hostileFiles_data();
     void hostileFiles();
+    void damageFoundWhileTheRecordIsInUse_data();
+    void damageFoundWhileTheRecordIsInUse();
     void folderThatCannotBeWritten();
     void fullDisk();
     void fileKeptBusyByAnotherProgram();
@@ -335,7 +410,7 @@ void TestLearningRecord::itemsWorkedOutFromTheAnswers()
     QCOMPARE(shown.items, items);
     QCOMPARE(shown.itemsRightFirst, rightFirst);
     QCOMPARE(shown.percent(), percent);
-    QCOMPARE(buildHistory({shown}, {}, lessonTables()).runs.value(0).percent, percent);
+    QCOMPARE(runShare(buildHistory({shown}, {}, lessonTables()).runs.value(0)), percent);
 
     // A run whose wrong answers are not all there any more keeps the figure
     // of its own counts: the right answers at the first attempt of a
@@ -700,6 +775,92 @@ void TestLearningRecord::hostileFiles()
     }
 }
 
+void TestLearningRecord::damageFoundWhileTheRecordIsInUse_data()
+{
+    using Call = RecordWithAMoment::Call;
+    QTest::addColumn<Call>("during");
+    QTest::newRow("while the run's start is written") << Call::StartRun;
+    QTest::newRow("while an answer is written") << Call::RecordAnswer;
+    // The memory states are then worked out anew while the verdict waits to
+    // be taken in.
+    QTest::newRow("while the runs are read") << Call::Runs;
+}
+
+// The check of a damaged file gives its verdict while the windows' thread
+// is in the middle of a call on the file, at a moment the test chooses:
+// whatever the moment, the file is set aside once, and the run with every
+// answer since the opening goes into the new record.
+void TestLearningRecord::damageFoundWhileTheRecordIsInUse()
+{
+    using Call = RecordWithAMoment::Call;
+    QFETCH(Call, during);
+    QTemporaryDir dir;
+    const RecordPlace place = RecordPlace::inFolder(dir.path());
+    {
+        SqliteLearningRecord record(place.recordFile);
+        QVERIFY(record.open().ok);
+        for (int i = 0; i < 400; ++i) {
+            const qint64 run = record.startRun({QStringLiteral("1a-c"), QStringLiteral("standard"), ++clockTick});
+            QVERIFY(record.recordAnswer(run, answer({ItemKind::Noun, i % 155, 1 + i % 3}, i % 4 == 0)));
+            QVERIFY(record.finishRun(run, ++clockTick));
+        }
+    }
+    // A run with more due items than answers: reading the runs finds that
+    // the memory states cannot be right.
+    runSql(place.recordFile, {QStringLiteral("INSERT OR REPLACE INTO run_reviews VALUES (1, 5, 0)")});
+    // A page that none of the calls here reads or writes: only the check
+    // finds it.
+    QVERIFY(test::damagePage(place.recordFile, QStringLiteral("answers_wrong")));
+
+    // The check of the damaged file is held until the windows' thread is
+    // in the chosen call, which goes on once the verdict is kept.
+    QSemaphore inCall;
+    QSemaphore verdictKept;
+    std::atomic<bool> firstCheck{true};
+    bool held = false;
+    RecordKeeper keeper(
+        place,
+        [&](const QString& file, QString*) {
+            return std::make_unique<RecordWithAMoment>(file, [&](Call call) {
+                if (call != during || std::exchange(held, true))
+                    return;
+                inCall.release();
+                QVERIFY(verdictKept.tryAcquire(1, 60000));
+            });
+        },
+        lessonTables());
+    keeper.setWorkHook([&](RecordKeeper::WorkStep step, const std::function<void()>& keep) {
+        const bool hold = step == RecordKeeper::WorkStep::FileChecked && firstCheck.exchange(false);
+        if (hold)
+            inCall.tryAcquire(1, 60000);
+        keep();
+        if (hold)
+            verdictKept.release();
+    });
+    keeper.setClock([] { return ++clockTick; });
+    keeper.setBuiltAt(clockTick - 365 * ReviewSchedule::dayMs);
+    QSignalSpy problems(&keeper, &RecordKeeper::problem);
+    keeper.setRemembering(true);
+
+    const qint64 run = keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
+    keeper.answerChecked(run, kert1, false, false);
+    keeper.runs();
+    keeper.answerChecked(run, tukor2, true, false);
+    QTRY_VERIFY(!keeper.checking());
+    QVERIFY(held);
+
+    const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("record.sqlite.unreadable-*")});
+    QVERIFY2(!kept.isEmpty(), "the damaged file is still in use");
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(problems.at(0).value(0).toString(), RecordKeeper::unreadableText(dir.filePath(kept.at(0))));
+    QCOMPARE(keeper.unwritten(), 0);
+    const QList<RecordedRun> runs = keeper.runs();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs.at(0).answers, 2);
+    QCOMPARE(keeper.dueItems(ItemKind::Noun), QList<RecordItem>{kert1});
+    QCOMPARE(test::sqlValue(place.recordFile, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
 void TestLearningRecord::folderThatCannotBeWritten()
 {
     // A plain file stands where the record's folder should be: no one, not
@@ -875,12 +1036,14 @@ void TestLearningRecord::twoWritersAtOnce()
     for (QProcess* writer : writers)
         QVERIFY(writer->waitForStarted());
     SqliteLearningRecord record(file);
-    QVERIFY(record.open().ok);
-    const qint64 run = record.startRun({QStringLiteral("1c"), QStringLiteral("standard"), ++clockTick});
-    for (int i = 0; i < answersEach; ++i)
-        QVERIFY2(record.recordAnswer(run, answer({ItemKind::Noun, i % 155, 3}, i % 2 == 0)),
-                 qPrintable(record.problemText()));
-    QVERIFY(record.finishRun(run, ++clockTick));
+    QVERIFY(whileBusy(record, [&] { return record.open(); }).ok);
+    const RunStart start{QStringLiteral("1c"), QStringLiteral("standard"), ++clockTick};
+    const qint64 run = whileBusy(record, [&] { return record.startRun(start); });
+    for (int i = 0; i < answersEach; ++i) {
+        const CheckedAnswer given = answer({ItemKind::Noun, i % 155, 3}, i % 2 == 0);
+        QVERIFY2(whileBusy(record, [&] { return record.recordAnswer(run, given); }), qPrintable(record.problemText()));
+    }
+    QVERIFY(whileBusy(record, [&, end = ++clockTick] { return record.finishRun(run, end); }));
     for (QProcess* writer : writers) {
         QVERIFY(writer->waitForFinished(60000));
         QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
@@ -1063,8 +1226,11 @@ void TestLearningRecord::valuesOutOfBounds()
         QVERIFY(shown.exercise.size() <= 4);
     }
     const ProgressHistory history = buildHistory(runs, keeper.keeper.missedMost(10), lessonTables());
-    for (const HistoryRun& row : history.runs)
-        QVERIFY2(!row.dueRecalled.contains(QLatin1Char('-')), qPrintable(row.dueRecalled));
+    const RunTableModel table(history.runs);
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const QString dueRecalled = table.data(table.index(row, RunTableModel::DueRecalled), Qt::DisplayRole).toString();
+        QVERIFY2(!dueRecalled.contains(QLatin1Char('-')), qPrintable(dueRecalled));
+    }
 
     // The next answers are written, the one to the damaged item included.
     const qint64 next = keeper.keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
@@ -1568,18 +1734,20 @@ void TestLearningRecord::leftoverReadOnlyShm()
 static int writeAnswers(const QString& file, int count)
 {
     SqliteLearningRecord record(file);
-    if (!record.open().ok) {
+    if (!whileBusy(record, [&] { return record.open(); }).ok) {
         std::fprintf(stderr, "open: %s\n", qPrintable(record.problemText()));
         return 1;
     }
-    const qint64 run = record.startRun({QStringLiteral("2"), QStringLiteral("extended"), ++clockTick});
+    const RunStart start{QStringLiteral("2"), QStringLiteral("extended"), ++clockTick};
+    const qint64 run = whileBusy(record, [&] { return record.startRun(start); });
     for (int i = 0; i < count; ++i) {
-        if (!record.recordAnswer(run, answer({ItemKind::Verb, i % 74, 0}, i % 4 != 0))) {
+        const CheckedAnswer given = answer({ItemKind::Verb, i % 74, 0}, i % 4 != 0);
+        if (!whileBusy(record, [&] { return record.recordAnswer(run, given); })) {
             std::fprintf(stderr, "answer %d: %s\n", i, qPrintable(record.problemText()));
             return 1;
         }
     }
-    return record.finishRun(run, ++clockTick) ? 0 : 1;
+    return whileBusy(record, [&, end = ++clockTick] { return record.finishRun(run, end); }) ? 0 : 1;
 }
 
 // A keeper of the record in FOLDER as a copy of the program has it: its

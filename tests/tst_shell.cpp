@@ -39,6 +39,8 @@ private Q_SLOTS:
     void onTopCheckedAtOpenThenFlips();
     void centredPosition_data();
     void centredPosition();
+    void fittedOnTheAvailableArea_data();
+    void fittedOnTheAvailableArea();
     void windowsAreCentredOnThePrimaryScreen();
     void endClosesEverything();
     void endWhileAboutBoxIsOpen();
@@ -373,6 +375,30 @@ void TestShell::centredPosition()
     QFETCH(QSizeF, window);
     QFETCH(QPointF, corner);
     QCOMPARE(centeredPosition(screen, window), corner);
+}
+
+void TestShell::fittedOnTheAvailableArea_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("preferred");
+    QTest::addColumn<QRect>("place");
+
+    QTest::newRow("room enough: as preferred, centred")
+        << QRect(0, 0, 1920, 1040) << QSize(1000, 640) << QRect(460, 200, 1000, 640);
+    // 1920 x 1080 at 200 %, a panel of 24 pixels at the top.
+    QTest::newRow("small screen: 90 % of it, centred in it")
+        << QRect(0, 12, 960, 528) << QSize(1000, 640) << QRect(48, 38, 864, 475);
+    QTest::newRow("only too high") << QRect(100, 0, 1280, 600) << QSize(1000, 640) << QRect(240, 30, 1000, 540);
+    QTest::newRow("a monitor right of another") << QRect(1280, 0, 1024, 768) << QSize(1000, 640)
+                                                << QRect(1331, 64, 921, 640);
+}
+
+void TestShell::fittedOnTheAvailableArea()
+{
+    QFETCH(QRect, available);
+    QFETCH(QSize, preferred);
+    QFETCH(QRect, place);
+    QCOMPARE(fittedGeometry(available, preferred), place);
 }
 
 void TestShell::windowsAreCentredOnThePrimaryScreen()

@@ -47,6 +47,8 @@ public:
     // the lesson named `rule`: caption and heading name it, and the run is
     // recorded as one of rule practice.
     void applyRulePreset(const QList<RecordItem>& items, const QString& rule);
+    // The answers checked in the run under way, or in the last one.
+    const RunRecord& runRecord() const { return record_; }
 
     // Heading that exercise 4 shows when opened from this window.
     static QString exercise4Heading();

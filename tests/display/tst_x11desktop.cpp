@@ -146,6 +146,14 @@ public:
     }
 
     // The client area on the desktop.
+    // The area of the desktop that windows may take, without the window
+    // manager's panels; empty when it does not say.
+    QRect workArea()
+    {
+        const QList<quint32> area = numbers(root_, "_NET_WORKAREA");
+        return area.size() >= 4 ? QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3])) : QRect();
+    }
+
     QRect clientGeometry(xcb_window_t window)
     {
         xcb_get_geometry_reply_t* size =
@@ -512,6 +520,7 @@ private Q_SLOTS:
     void screenReaderHearsTheMeaningAndThePerson();
     void historyWindowAsTheWindowManagerSeesIt();
     void screenReaderHearsTheRules();
+    void historyWindowFitsAndTakesTheKeyboard();
     void programStartsWithItsIdentity_data();
     void programStartsWithItsIdentity();
 
@@ -942,6 +951,70 @@ void TestX11Desktop::screenReaderHearsTheRules()
                                 u"kertom, instead of kertem, "_s + date})
         QVERIFY2(texts.contains(said), qPrintable(said + u" not in: "_s + texts.join(u" | "_s)));
     QCOMPARE(named(heard, u"Rules"_s).role, u"table"_s);
+}
+
+// The history window on the primary monitor, whatever its size and scale
+// (display_x11_200 runs this on 1920 x 1080 pixels at 200 %): it opens
+// within the monitor's work area, title bar and frame included; the arrow
+// keys move within the table of runs, and Tab leaves it for the items missed
+// most, the rules and "&Close", which closes the window from the keyboard.
+void TestX11Desktop::historyWindowFitsAndTakesTheKeyboard()
+{
+    QTemporaryDir home;
+    Run run(1, RecordPlace::inFolder(home.path()));
+    run.toChooser();
+    run.program.alap()->rememberItem()->trigger();
+    RecordKeeper& records = run.program.records();
+    for (int verb = 0; verb < 3; ++verb) {
+        const qint64 recorded = records.runStarted(QStringLiteral("2"), QStringLiteral("standard"));
+        records.answerChecked(recorded, {ItemKind::Verb, verb, 0}, true, false);
+        records.runFinished(recorded);
+    }
+    run.program.alap()->historyItem()->trigger();
+    QPointer<QWidget> history = run.program.history();
+    QVERIFY(managed(history));
+    QCOMPARE(history->devicePixelRatioF(), qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
+    const xcb_window_t id = history->winId();
+
+    const QStringList primary = qEnvironmentVariable("BRELO_PRIMARY_GEOMETRY").split(QRegularExpression(QStringLiteral("[x+]")));
+    QCOMPARE(primary.size(), 4);
+    const QRect monitor(primary[2].toInt(), primary[3].toInt(), primary[0].toInt(), primary[1].toInt());
+    const QRect work = view_.workArea().isEmpty() ? monitor : view_.workArea().intersected(monitor);
+    const auto framed = [&] { return view_.clientGeometry(id).marginsAdded(view_.frameExtents(id)); };
+    const auto shown = [&] {
+        const QRect frame = framed();
+        return QStringLiteral("the window with its frame %1 x %2 at %3, %4; the work area %5 x %6 at %7, %8")
+            .arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())
+            .arg(work.width()).arg(work.height()).arg(work.x()).arg(work.y());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(work.contains(framed()), qPrintable(shown()), patienceMs);
+    // In the middle of it, give or take the frame.
+    const QPoint offCentre = framed().center() - work.center();
+    const QMargins frame = view_.frameExtents(id);
+    QVERIFY2(qAbs(offCentre.x()) <= frame.left() + frame.right() + 2
+                 && qAbs(offCentre.y()) <= frame.top() + frame.bottom() + 2,
+             qPrintable(shown()));
+
+    QTRY_VERIFY_WITH_TIMEOUT(view_.isActive(id), patienceMs);
+    auto* table = test::child<QTableView>(history, "HistoryRuns");
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), table, patienceMs);
+    QCOMPARE(table->currentIndex().row(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(table->currentIndex().row(), 1);
+    QCOMPARE(QApplication::focusWidget(), table);
+    // From the runs to the items missed most, the rules, their mistakes
+    // and "&Close"; and back.
+    const QStringList tabOrder{u"HistoryMissed"_s, u"HistoryRules"_s, u"HistoryRuleMistakes"_s, u"HistoryClose"_s};
+    for (const QString& next : tabOrder) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), test::child(history, qPrintable(next)));
+    }
+    QWidget* close = QApplication::focusWidget();
+    for (qsizetype back = 0; back < tabOrder.size(); ++back)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), table);
+    QTest::keyClick(close, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!history, patienceMs);
 }
 
 void TestX11Desktop::programStartsWithItsIdentity_data()

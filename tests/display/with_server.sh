@@ -4,6 +4,9 @@
 #   with_server.sh x11 COMMAND...
 #       Xvfb with two monitors side by side, the primary one on the right (not
 #       at 0, 0), and the fluxbox window manager; DISPLAY names it. The
+#       primary monitor has 1024 x 768 pixels, or as many as
+#       BRELO_PRIMARY_MONITOR says ("1920x1080"); its place on the screen is
+#       exported as BRELO_PRIMARY_GEOMETRY ("1024x768+1280+0"). The
 #       command runs on a D-Bus session bus of its own, on which the
 #       accessibility bus that screen readers read starts when asked for.
 #   with_server.sh wayland COMMAND...
@@ -77,15 +80,24 @@ x11)
     # Xvfb writes its display number to the descriptor once it takes
     # connections. -noreset keeps the monitors below when the last client
     # leaves.
-    Xvfb -displayfd 3 -screen 0 2304x800x24 -nolisten tcp -noreset \
+    primary=${BRELO_PRIMARY_MONITOR:-1024x768}
+    [[ $primary =~ ^([0-9]+)x([0-9]+)$ ]] || { echo "with_server.sh: BRELO_PRIMARY_MONITOR=$primary" >&2; exit 64; }
+    primary_width=${BASH_REMATCH[1]}
+    primary_height=${BASH_REMATCH[2]}
+    screen_height=$((primary_height > 800 ? primary_height : 800))
+    Xvfb -displayfd 3 -screen 0 "$((1280 + primary_width))x${screen_height}x24" -nolisten tcp -noreset \
         3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
     server=$!
     wait_for "Xvfb" "$server" grep -q . "$scratch/display"
     export DISPLAY=":$(head -n 1 "$scratch/display")"
-    # Xvfb has one output; two RandR monitors split its screen: a wider one
-    # on the left and the primary one on the right, which takes the output.
+    # Xvfb has one output; two RandR monitors split its screen: one on the
+    # left and the primary one on the right, which takes the output; both
+    # at 96 pixels to the inch.
     xrandr --setmonitor brelo-left 1280/339x800/212+0+0 none >/dev/null
-    xrandr --setmonitor "*brelo-right" 1024/271x768/203+1280+0 screen >/dev/null
+    xrandr --setmonitor "*brelo-right" \
+        "$primary_width/$((primary_width * 254 / 960))x$primary_height/$((primary_height * 254 / 960))+1280+0" \
+        screen >/dev/null
+    export BRELO_PRIMARY_GEOMETRY="${primary}+1280+0"
     # The window manager keeps its settings in a home of its own. It would
     # set a wallpaper through fbsetbg, which finds no wallpaper setter on a
     # bare X server and opens a message window about it; this desktop needs

@@ -78,6 +78,22 @@ Checker::Checker()
                 formsOfPerson_[person].insert(form);
     for (int index = 0; index < wordform::verbCount; ++index)
         infinitives_.insert(wordform::infinitive(index));
+    // Every line of the story in either person, with its sentence.
+    for (const int plusMode : {0, 1}) {
+        rewrite::RewriteState state;
+        state.plusMode = plusMode;
+        rewrite::fillOpenerList(state);
+        rewrite::fillCloserList(state);
+        if (plusMode) {
+            rewrite::kerd2lista(state);
+            rewrite::kulcs2lista(state);
+            rewrite::applyFirstPersonReplacements(state);
+        }
+        for (int k = 0; k < rewrite::sentenceCount; ++k)
+            storyLines_.insert(rewrite::storyLine(state.openerList.value(k), rewrite::storyAnswer(k, plusMode == 1),
+                                                  state.closerList.value(k)),
+                               k);
+    }
 }
 
 int Checker::drillOrChooserOpen(Program& program)
@@ -107,7 +123,19 @@ QString Checker::check(Program& program, const QList<SoakFeedback::Box>& boxes, 
         fault = checkB09d1(program, program.b09d1());
     if (fault.isEmpty() && program.b09d4())
         fault = checkB09d4(program, program.b09d4());
+    if (fault.isEmpty())
+        fault = checkHistory(program, facts);
     return fault;
+}
+
+QString Checker::checkHistory(Program& program, const EventFacts& facts)
+{
+    // Tab leaves the table of runs for the next control; the arrow keys
+    // move within it.
+    QWidget* history = program.history();
+    if (history && facts.tabbedFrom && history->focusWidget() == facts.tabbedFrom)
+        return QStringLiteral("history: Tab left the focus in the table of runs");
+    return QString();
 }
 
 QString Checker::checkWindows(Program& program, const EventFacts& facts)
@@ -201,9 +229,10 @@ QString Checker::checkB09d1(Program& program, B09d1* window)
     if (practice && code != 4 && code != 5)
         return QStringLiteral("b09d1: a practice run in exercise %1").arg(code);
     static const char* const captions[] = {": 1a.", ": 1b.", ": 1c.", ": 1a-c.", ": 2."};
+    const QString kind = window->reviewing() ? QStringLiteral("review") : QStringLiteral("practice");
     const QString caption = !practice ? QLatin1String(captions[code - 1])
-        : code == 4                   ? QStringLiteral(": practice of nouns.")
-                                      : QStringLiteral(": practice of verbs.");
+        : code == 4                   ? QStringLiteral(": %1 of nouns.").arg(kind)
+                                      : QStringLiteral(": %1 of verbs.").arg(kind);
     if (window->windowTitle() != wordFormTitle + caption)
         return QStringLiteral("b09d1: caption %1 for exercise %2").arg(quoted(window->windowTitle())).arg(code);
     // The switch button of the exercise on screen is the one disabled; in
@@ -315,7 +344,8 @@ QString Checker::checkB09d4(Program& program, B09d4* window)
     if (!start || !story || !prompt || !closer)
         return QStringLiteral("b09d4 lacks one of Command1, Text4, Label3, Text3");
 
-    if (window->windowTitle() != rewriteTitle)
+    const bool review = window->reviewing();
+    if (window->windowTitle() != rewriteTitle + (review ? QStringLiteral(" Review of the story.") : QString()))
         return QStringLiteral("b09d4: caption %1").arg(quoted(window->windowTitle()));
     if (auto* four = control<QPushButton>(window, "Command12"); !four || four->isEnabled())
         return QStringLiteral("b09d4: its own \"&4\" button is enabled");
@@ -329,7 +359,8 @@ QString Checker::checkB09d4(Program& program, B09d4* window)
     window->setProperty(wasRunningKey, running);
 
     if (running) {
-        if (window->property(runVariantKey).toInt() != state.plusMode)
+        // A review plays each sentence in the person of the run that asked it.
+        if (!review && window->property(runVariantKey).toInt() != state.plusMode)
             return QStringLiteral("b09d4: plusMode changed to %1 during a run").arg(state.plusMode);
         const QStringList& prompts = state.plusMode ? state.plusPromptList : state.promptList;
         if (prompt->text() != prompts.value(state.itemIndex))
@@ -341,6 +372,8 @@ QString Checker::checkB09d4(Program& program, B09d4* window)
     if (window->property(storyTouchedKey).toBool())
         return QString();
     const QString text = story->toPlainText();
+    if (review)
+        return checkReviewStory(text);
     const QVariant variant = window->property(runVariantKey);
     if (!variant.isValid()) {
         if (!text.isEmpty())
@@ -367,6 +400,27 @@ QString Checker::checkB09d4(Program& program, B09d4* window)
         return QStringLiteral("b09d4: %1 story lines at sentence %2").arg(lines).arg(state.itemIndex);
     if (!running && lines != rewrite::sentenceCount)
         return QStringLiteral("b09d4: a finished run left %1 story lines").arg(lines);
+    return QString();
+}
+
+QString Checker::checkReviewStory(const QString& text)
+{
+    // A review's story box: the lines of the sentences reviewed so far, each
+    // as the story in its person has it, in the story's order.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    else if (!text.isEmpty())
+        return QStringLiteral("b09d4: review story box %1 does not end with a line break").arg(quoted(text));
+    int last = -1;
+    for (const QString& line : lines) {
+        const int sentence = storyLines_.value(line, -1);
+        if (sentence < 0 || sentence < last)
+            return QStringLiteral("b09d4: review story line %1 is no line of the story after sentence %2")
+                .arg(quoted(line))
+                .arg(last + 1);
+        last = sentence;
+    }
     return QString();
 }
 
@@ -419,7 +473,9 @@ QString Checker::checkBox(const SoakFeedback::Box& shownBox)
     // The learning record: trouble told over the window in use, and the
     // question of the chooser's "&Forget my progress...".
     if (box.text.startsWith(QStringLiteral("The file that keeps your progress could not be read"))
-        || box.text.startsWith(QStringLiteral("Your progress cannot be saved now"))) {
+        || box.text.startsWith(QStringLiteral("Your progress cannot be saved now"))
+        || box.text.startsWith(QStringLiteral("Your progress could not be forgotten"))
+        || box.text.startsWith(QStringLiteral("Your choice cannot be kept for the next time"))) {
         if (box.icon != Feedback::Icon::Exclamation || box.title != Program::recordTitle())
             return QStringLiteral("record message %1 with icon %2 and title %3")
                 .arg(quoted(box.text), QLatin1String(iconName(box.icon)), quoted(box.title));

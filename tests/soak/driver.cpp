@@ -12,31 +12,44 @@
 #include "drill/drillwindow.h"
 #include "input/answerbox.h"
 #include "input/hungariankey.h"
+#include "input/runrecord.h"
 #include "kit/picturebox.h"
 #include "kit/picturebutton.h"
+#include "progress/recordkeeper.h"
 #include "rewrite/b09d4.h"
 #include "rewrite/story.h"
+#include "speech/modulespeech.h"
 #include "wordform/b09d1.h"
 #include "wordform/nouns.h"
 #include "wordform/verbs.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimeZone>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <optional>
 
 namespace brelo::soak {
 
@@ -78,45 +91,63 @@ long long EventLog::current() const
     return current_;
 }
 
-void SoakFeedback::watchBox(QWidget* parent)
+SharedSpeech::SharedSpeech(Speech& speech)
+    : speech_(speech)
 {
-    const QString asker = parent ? parent->window()->objectName() : QString();
-    // Runs once the box is on screen, inside its event loop.
-    QTimer::singleShot(0, QCoreApplication::instance(), [this, asker] { onShown(asker); });
+    connect(&speech, &Speech::troubleChanged, this, &Speech::troubleChanged);
+    connect(&speech, &Speech::soundStarted, this, &Speech::soundStarted);
 }
 
 void SoakFeedback::message(QWidget* parent, const QString& text, const QString& title, Icon icon)
 {
-    watchBox(parent);
+    // Served once the box is on screen, inside its event loop.
+    QTimer::singleShot(0, QCoreApplication::instance(), [this] { serveBoxes(); });
     BoxFeedback::message(parent, text, title, icon);
+    afterBox();
 }
 
 void SoakFeedback::informativeMessage(QWidget* parent, const QString& text, const QString& informativeText,
                                       const QString& title, Icon icon)
 {
-    watchBox(parent);
+    QTimer::singleShot(0, QCoreApplication::instance(), [this] { serveBoxes(); });
     BoxFeedback::informativeMessage(parent, text, informativeText, title, icon);
+    afterBox();
 }
 
 bool SoakFeedback::ask(QWidget* parent, const QString& text, const QString& title)
 {
-    watchBox(parent);
-    return BoxFeedback::ask(parent, text, title);
+    QTimer::singleShot(0, QCoreApplication::instance(), [this] { serveBoxes(); });
+    const bool yes = BoxFeedback::ask(parent, text, title);
+    afterBox();
+    return yes;
 }
 
-void SoakFeedback::onShown(const QString& asker)
+void SoakFeedback::afterBox()
+{
+    // A box may have come up over another one, from an event that the
+    // other's loop ran (the record's trouble is told so): the one below is
+    // served once the one on top has gone.
+    if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        QTimer::singleShot(0, QCoreApplication::instance(), [this] { serveBoxes(); });
+}
+
+void SoakFeedback::serveBoxes()
 {
     QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) {
-        problems.append(QStringLiteral("a message box of %1 is not the active modal window").arg(asker));
+    if (!box || !box->isVisible()) {
+        problems.append(QStringLiteral("a message box is not the active modal window"));
         return;
     }
+    if (served_.contains(box.data()))
+        return;
+    served_.insert(box.data());
     const QMessageBox::Icon shown = box->icon();
     const Icon icon = shown == QMessageBox::Critical ? Icon::Stop
         : shown == QMessageBox::Warning              ? Icon::Exclamation
         : shown == QMessageBox::Question             ? Icon::Question
                                                      : Icon::Information;
-    boxes.append({box->text(), box->windowTitle(), icon, asker});
+    QWidget* asker = box->parentWidget();
+    boxes.append({box->text(), box->windowTitle(), icon, asker ? asker->window()->objectName() : QString()});
     if (whileOpen)
         whileOpen();
     // The learner reads the box; whatever is due meanwhile runs first.
@@ -127,6 +158,7 @@ void SoakFeedback::onShown(const QString& asker)
             problems.append(QStringLiteral("a message box did not close when answered"));
             box->done(0);
         }
+        served_.remove(box.data());
     });
 }
 
@@ -210,6 +242,27 @@ std::string nameOf(const QWidget* widget)
     return name;
 }
 
+// The device and inode of the file at `path` itself (a link is not
+// followed), or nothing when there is none.
+std::optional<std::pair<dev_t, ino_t>> fileIdentity(const QString& path)
+{
+    struct stat status {};
+    if (lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return std::pair{status.st_dev, status.st_ino};
+}
+
+const QString unreadableStart = QStringLiteral("The file that keeps your progress could not be read");
+const QString cannotSaveStart = QStringLiteral("Your progress cannot be saved now");
+
+constexpr qint64 minuteMs = 60 * 1000LL;
+// The interval the splash window's timers are given while the soak fires them.
+constexpr int heldTimerMs = 3600 * 1000;
+constexpr qint64 dayMs = 24 * 60 * minuteMs;
+// Where the record's clock starts: Monday 2 March 2026, 08:00 UTC, the same
+// in every run of a seed.
+constexpr qint64 soakClockStart = 1772438400000LL;
+
 template <class T>
 QList<T*> visibleChildren(QWidget* window)
 {
@@ -227,14 +280,30 @@ QList<T*> visibleChildren(QWidget* window)
 // ---------------------------------------------------------------------------
 // Driver
 
-Driver::Driver(std::uint64_t seed, EventLog& log, bool trace)
+Driver::Driver(std::uint64_t seed, EventLog& log, bool trace, bool soundServer, bool ownMounts)
     : rng_(std::uint32_t(seed ^ (seed >> 32)))
     , log_(log)
     , trace_(trace)
+    , soundServer_(soundServer)
     , random_(seed)
+    , recordFolder_(recordHome_.filePath(QStringLiteral("record")))
+    , clock_(soakClockStart)
 {
+    if (!recordHome_.isValid())
+        qFatal("brelo_soak: no temporary folder for the learning record (%s)", qPrintable(recordHome_.errorString()));
+    QString why = QStringLiteral("no mount namespace of its own");
+    ownFileSystem_ = ownMounts && mountSmallFileSystem(recordFolder_, 48, &why);
+    if (!ownFileSystem_)
+        QDir().mkpath(recordFolder_);
+    tally_.fileSystem = ownFileSystem_ ? QStringLiteral("a file system of the soak's own of 48 MiB")
+                                       : QStringLiteral("the system's, so never full (%1)").arg(why);
+    trouble_ = std::make_unique<RecordTrouble>(RecordPlace::inFolder(recordFolder_).recordFile, ownFileSystem_,
+                                               QCoreApplication::applicationDirPath()
+                                                   + QStringLiteral("/brelo_soak_locker"));
     feedback_.whileOpen = [this] { onBoxOpen(); };
     feedback_.answer = [this](QWidget* box) { answerBox(box); };
+    speech_ = std::make_unique<ModuleSpeech>();
+    awaitSpeech();
     startRun();
 }
 
@@ -242,6 +311,11 @@ Driver::~Driver()
 {
     feedback_.whileOpen = nullptr;
     feedback_.answer = nullptr;
+    program_.reset();
+    speech_.reset();
+    trouble_.reset();
+    if (ownFileSystem_)
+        unmountFileSystem(recordFolder_);
 }
 
 int Driver::pick(int lo, int hi)
@@ -293,10 +367,9 @@ void Driver::traceState()
                      .arg(s.itemIndex)
                      .arg(QString::fromStdString(describe(gap ? gap->text() : QString())));
     }
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = front_ ? front_->focusWidget() : nullptr;
     state += QStringLiteral("  focus %1 in %2")
-                 .arg(QString::fromStdString(nameOf(focus)),
-                      focus ? focus->window()->objectName() : QStringLiteral("-"));
+                 .arg(QString::fromStdString(nameOf(focus)), front_ ? front_->objectName() : QStringLiteral("-"));
     std::fprintf(stdout, "%s\n", qPrintable(state));
     std::fflush(stdout);
 }
@@ -319,6 +392,24 @@ void Driver::settle()
     // What the event loop does between two events of the learner: posted
     // events, timers that are due, and the deletion of closed windows.
     QCoreApplication::processEvents();
+    if (program_) {
+        // The splash window's timers are the soak's to fire: on a slow
+        // machine, left to run, they would fire by themselves at another
+        // event in every run. They stay running, but would fire in an hour.
+        if (Sobre* splash = program_->sobre()) {
+            for (QTimer* timer : {splash->timer1(), splash->timer2()}) {
+                if (timer->isActive() && timer->interval() != heldTimerMs)
+                    timer->setInterval(heldTimerMs);
+            }
+        }
+        // A moment after the chooser is shown the program opens the record;
+        // the soak does so at once, at the same event in every run.
+        if (program_->alap() != chooserSeen_) {
+            chooserSeen_ = program_->alap();
+            if (chooserSeen_ && program_->records().remembering() && !program_->records().isOpen())
+                program_->records().ensureOpen();
+        }
+    }
     // An access key presses its button on screen and clicks it 100 ms
     // later; the learner sees that before doing anything else (and the run
     // stays the same from one replay to the next).
@@ -326,26 +417,214 @@ void Driver::settle()
     waited.start();
     while (buttonHeldDown() && waited.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    // The check of a record file just opened runs on a thread of its own;
+    // its verdict is taken in before the learner goes on, so that it comes
+    // at the same event in every run of a seed.
+    waited.restart();
+    while (program_ && program_->records().checking() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    // How many passes the waits took depends on the machine; what is still
+    // pending after them (a window's activation, say) is done now, until
+    // nothing is left, so that the learner always meets the same state.
+    QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher();
+    for (int pass = 0; pass < 100 && dispatcher->processEvents(QEventLoop::AllEvents); ++pass) {
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void Driver::startRun()
 {
-    program_ = std::make_unique<Program>(feedback_, random_, RecordPlace::inFolder(recordHome_.path()));
+    if (tally_.programRuns > 0) {
+        // The learner comes back minutes, a day or days later.
+        const int roll = pick(0, 9);
+        clock_ += roll < 4 ? pick(5, 120) * minuteMs : roll < 7 ? dayMs : roll < 9 ? pick(2, 5) * dayMs
+                                                                              : pick(7, 30) * dayMs;
+        ++tally_.clockJumps;
+    }
+    program_ = std::make_unique<Program>(feedback_, random_, RecordPlace::inFolder(recordFolder_));
+    program_->records().setClock([this] { return clock_; });
+    // The soak's clock starts on a fixed day, whatever day this build was
+    // made; the program is told it was made the year before, so that it
+    // does not take the soak's clock for a wrong one.
+    program_->records().setBuiltAt(soakClockStart - 365 * dayMs);
     ended_ = false;
     program_->setQuitAction([this] { ended_ = true; });
+    // Meanwhile something may have happened to the record's file.
+    if (program_->records().remembering() && chance(0.15))
+        dealTrouble(RecordTrouble::Kind(pick(0, RecordTrouble::kindCount - 1)));
+    program_->setSpeech(std::make_unique<SharedSpeech>(*speech_));
     startProgram(*program_);
     ++tally_.programRuns;
     settle();
 }
 
+void Driver::awaitSpeech()
+{
+    Speech& speech = *speech_;
+    speech.prepare();
+    // With a sound server speech can be heard from the start and stays so;
+    // without one it finds that out a moment later, at a moment that varies,
+    // and until then its items would be enabled: the run waits for it, so
+    // that a seed replays event for event.
+    if (soundServer_)
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (speech.canSpeak() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
 QString Driver::endRun()
 {
     settle();
+    // A trouble that the program tells of may stay until the program ends;
+    // any other is over first.
+    if (const std::optional<RecordTrouble::Kind> kind = trouble_->lasting()) {
+        if ((*kind == RecordTrouble::Kind::Full || *kind == RecordTrouble::Kind::Link) && chance(0.3)) {
+            announce(std::string("record: stays to the end: ") + RecordTrouble::name(*kind));
+            ledger_.troubleStays();
+        } else {
+            announce(std::string("record: over: ") + RecordTrouble::name(*kind));
+            trouble_->lift();
+        }
+    }
+    settle();
     program_.reset();
     settle();
+    trouble_->lift();
     feedback_.boxes.clear();
-    return checker_.checkTornDown();
+    QString fault = checker_.checkTornDown();
+    if (fault.isEmpty())
+        fault = ledger_.check(RecordPlace::inFolder(recordFolder_).recordFile);
+    ++tally_.recordChecks;
+    tally_.answersInFile = ledger_.answersInFile();
+    // The learner clears away the files the program kept aside.
+    const QFileInfoList kept = QDir(recordFolder_).entryInfoList({QStringLiteral("record.sqlite.unreadable-*")},
+                                                                QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& file : kept)
+        QFile::remove(file.filePath());
+    return fault;
+}
+
+void Driver::troubleTheRecord()
+{
+    if (const std::optional<RecordTrouble::Kind> kind = trouble_->lasting()) {
+        if (number_ >= troubleEnds_) {
+            announce(std::string("record: over: ") + RecordTrouble::name(*kind));
+            trouble_->lift();
+        }
+        return;
+    }
+    if (program_->records().remembering() && chance(1.0 / 250))
+        dealTrouble(RecordTrouble::Kind(pick(0, RecordTrouble::kindCount - 1)));
+}
+
+void Driver::dealTrouble(RecordTrouble::Kind kind)
+{
+    if (!trouble_->deal(kind, rng_))
+        return;
+    announce(std::string("record: ") + RecordTrouble::name(kind));
+    ++tally_.troubles[int(kind)];
+    switch (kind) {
+    case RecordTrouble::Kind::Garbage:
+    case RecordTrouble::Kind::DamagedCopy:
+        ledger_.damaged(true);
+        break;
+    case RecordTrouble::Kind::DamagedInPlace:
+        ledger_.damaged(false);
+        break;
+    case RecordTrouble::Kind::Removed:
+        ledger_.fileGone();
+        break;
+    case RecordTrouble::Kind::Locked:
+    case RecordTrouble::Kind::Full:
+    case RecordTrouble::Kind::Link:
+        ledger_.troubleBegins();
+        // Another program rarely holds the lock for long; ten seconds of it
+        // (seven events) are told.
+        troubleEnds_ = number_ + (kind == RecordTrouble::Kind::Locked ? pick(3, 12) : pick(3, 40));
+        break;
+    }
+}
+
+const RunRecord* Driver::runRecordOf(const DrillWindow* window)
+{
+    if (auto* words = qobject_cast<const B09d1*>(window))
+        return &words->runRecord();
+    if (auto* story = qobject_cast<const B09d4*>(window))
+        return &story->runRecord();
+    return nullptr;
+}
+
+QList<Driver::DrillSnapshot> Driver::drillSnapshots() const
+{
+    QList<DrillSnapshot> found;
+    if (B09d1* words = program_->b09d1()) {
+        const wordform::WordFormState& state = program_->wordFormState();
+        const int code = program_->shared().exerciseCode;
+        const RecordItem item = code >= 1 && code <= 4 ? RecordItem{ItemKind::Noun, state.itemIndex, state.person}
+                                                       : RecordItem{ItemKind::Verb, state.itemIndex, 0};
+        found.append({words, item, words->runRecord().answers(), words->runRecord().misses()});
+    }
+    if (B09d4* story = program_->b09d4()) {
+        const rewrite::RewriteState& state = program_->rewriteState();
+        found.append({story, {ItemKind::Sentence, state.itemIndex, state.plusMode ? 1 : 3},
+                      story->runRecord().answers(), story->runRecord().misses()});
+    }
+    return found;
+}
+
+void Driver::noteAnswers(const QList<DrillSnapshot>& before, const QList<SoakFeedback::Box>& boxes)
+{
+    for (const DrillSnapshot& snapshot : before) {
+        if (!snapshot.window || snapshot.window != trackedDrill_)
+            continue;
+        for (const SoakFeedback::Box& box : boxes) {
+            if (box.asker == snapshot.window->objectName() && box.text.startsWith(solutionPrefix())
+                && drillRecorded_)
+                ledger_.solutionShown(snapshot.item);
+        }
+        const RunRecord* run = runRecordOf(snapshot.window);
+        int answers = run->answers() - snapshot.answers;
+        int misses = run->misses() - snapshot.misses;
+        if (run->answers() < snapshot.answers) {
+            // A new run began in the event.
+            answers = run->answers();
+            misses = run->misses();
+        }
+        for (int k = 0; k < answers; ++k) {
+            const bool right = k >= misses;
+            if (drillRecorded_) {
+                ledger_.answered(snapshot.item, right);
+                ++tally_.answersRecorded;
+            }
+        }
+    }
+    // The record can be turned on or off only in the chooser, never while
+    // a drill window is open: a drill window's runs are kept when the record
+    // was on as it opened.
+    DrillWindow* open = program_->b09d1() ? static_cast<DrillWindow*>(program_->b09d1()) : program_->b09d4();
+    if (open != trackedDrill_) {
+        trackedDrill_ = open;
+        drillRecorded_ = open && program_->records().remembering();
+    }
+}
+
+QString Driver::noteRecordBoxes(const QList<SoakFeedback::Box>& boxes)
+{
+    for (const SoakFeedback::Box& box : boxes) {
+        if (box.text.startsWith(unreadableStart)) {
+            ++tally_.unreadableBoxes;
+            if (!ledger_.toldUnreadable())
+                return QStringLiteral("the program says the record could not be read, but nothing had damaged it");
+        } else if (box.text.startsWith(cannotSaveStart)) {
+            ++tally_.cannotSaveBoxes;
+            ledger_.toldCannotSave();
+        } else if (box.title == Program::recordTitle() && box.text != Program::forgetQuestion()) {
+            ++tally_.otherRecordBoxes;
+        }
+    }
+    return QString();
 }
 
 QString Driver::finish()
@@ -373,18 +652,17 @@ FormWindow* Driver::actingWindow()
         Hatter* background = program_ ? program_->hatter() : nullptr;
         return background && background->isVisible() ? background : nullptr;
     }
-    FormWindow* window = nullptr;
-    auto* active = qobject_cast<FormWindow*>(QApplication::activeWindow());
-    if (active && open.contains(active) && chance(0.7))
-        window = active;
-    else
-        window = pickFrom(open);
-    if (QApplication::activeWindow() != window) {
+    // Mostly the window in front: as the soak follows it, the one acted in
+    // last or one the program has opened since (the window system tells
+    // which window is active at a moment that varies with the machine).
+    FormWindow* window = front_ && open.contains(front_) && chance(0.7) ? front_.data() : pickFrom(open);
+    if (window != front_) {
         // The learner clicks into the window first.
         window->raise();
         window->activateWindow();
         settle();
     }
+    front_ = window;
     return window;
 }
 
@@ -399,9 +677,21 @@ QString Driver::step(long long number)
         --diligence_;
     else if (chance(0.002))
         diligence_ = pick(100, 800);
+    // A learner's event takes a second or two.
+    clock_ += 1500;
 
+    troubleTheRecord();
+    const QList<DrillSnapshot> drills = drillSnapshots();
+    const QString recordFile = RecordPlace::inFolder(recordFolder_).recordFile;
+    const auto fileBefore = fileIdentity(recordFile);
+    const QList<FormWindow*> openBefore = openWindows();
     act();
     settle();
+    // A window the program has just opened is in front.
+    for (FormWindow* window : openWindows()) {
+        if (!openBefore.contains(window))
+            front_ = window;
+    }
     if (trace_)
         traceState();
 
@@ -411,8 +701,25 @@ QString Driver::step(long long number)
     feedback_.boxes.clear();
     tallyBoxes(boxes);
     QString fault = checker_.check(*program_, boxes, facts_);
+    if (fault.isEmpty())
+        fault = noteRecordBoxes(boxes);
     if (!fault.isEmpty())
         return fault;
+    noteAnswers(drills, boxes);
+    // The program replaces or deletes the record's file only when it tells
+    // the learner: a file set aside, or the progress forgotten.
+    if (fileBefore && fileIdentity(recordFile) != fileBefore) {
+        bool told = false;
+        for (const SoakFeedback::Box& box : boxes) {
+            told = told || box.text.startsWith(unreadableStart);
+            if (box.text == Program::forgetQuestion()) {
+                told = true;
+                ledger_.fileGone();
+            }
+        }
+        if (!told)
+            return QStringLiteral("the record's file was replaced or deleted without a word to the learner");
+    }
 
     if (ended_ || program_->hasEnded() || (openWindows().isEmpty() && !program_->hatter())) {
         fault = endRun();
@@ -441,7 +748,7 @@ void Driver::act()
         actInSplash(window);
         return;
     }
-    if (closeHistory())
+    if (actInHistory())
         return;
     if (window == program_->hatter()) {
         // Only the background is left: the learner closes it.
@@ -453,6 +760,13 @@ void Driver::act()
     }
     if (letTimePass(window))
         return;
+    if (window == program_->alap() && chance(0.01)) {
+        // The learner leaves the chooser open overnight.
+        announce("alap: a day passes");
+        clock_ += dayMs;
+        ++tally_.clockJumps;
+        return;
+    }
     if (diligence_ > 0 && chance(0.95)) {
         diligentStep(window);
         return;
@@ -520,10 +834,16 @@ bool Driver::letTimePass(FormWindow* window)
         return true;
     }
     if (roll < 11) {
-        // Now and then the learner just watches for a second, and the
-        // window's own timers run.
+        // Now and then the learner just watches for a second: the program's
+        // other timers run, and the window's own fire as they would in a
+        // second, the animation at 700 ms, the end of the splash at 800.
         announce("sobre: the learner waits a second");
+        QPointer<Sobre> watched(about);
         QTest::qWait(1000);
+        if (watched)
+            watched->onTimer2();
+        if (watched && watched->timer1()->isActive())
+            watched->onTimer1();
         return true;
     }
     return false;
@@ -628,10 +948,9 @@ void Driver::clickTextBox(FormWindow* window)
 
 QWidget* Driver::keyTarget(FormWindow* window)
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus->window() == window)
-        return focus;
-    focus = window->focusWidget();
+    // The control that has the focus in the window, whether or not the
+    // window system has made the window the active one yet.
+    QWidget* focus = window->focusWidget();
     return focus ? focus : window;
 }
 
@@ -881,21 +1200,44 @@ void Driver::triggerMenuItem(FormWindow* window)
                 items.append(each);
         }
         item = pickFrom(items);
+        tally_.speechItems += item && item != drill->onTopItem() ? 1 : 0;
     } else if (auto* chooser = qobject_cast<Alap*>(window)) {
-        // "&About..." or one of the learning record's items that can be chosen.
-        QList<QAction*> items;
-        for (QAction* each : {chooser->aboutItem(), chooser->rememberItem(), chooser->practiseItem(ItemKind::Noun),
-                              chooser->practiseItem(ItemKind::Verb), chooser->historyItem(), chooser->forgetItem()}) {
-            if (each->isEnabled() && (each->parent() != chooser->practiseMenu() || chooser->practiseMenu()->isEnabled()))
-                items.append(each);
+        // The learner opens the "&Progress" menu, which makes its counts
+        // anew, and chooses "&About..." or one of its items that can be
+        // chosen; turning the record off and forgetting it are rarer.
+        Q_EMIT chooser->progressMenu()->aboutToShow();
+        const bool remembering = program_->records().remembering();
+        QList<QAction*> items{chooser->aboutItem(), chooser->historyItem()};
+        if (!remembering || chance(0.2))
+            items.append(chooser->rememberItem());
+        if (chance(0.1))
+            items.append(chooser->forgetItem());
+        for (const auto& [menu, kinds] :
+             {std::pair{chooser->practiseMenu(), QList<ItemKind>{ItemKind::Noun, ItemKind::Verb}},
+              std::pair{chooser->reviewMenu(), QList<ItemKind>{ItemKind::Noun, ItemKind::Verb, ItemKind::Sentence}}}) {
+            if (!menu->menuAction()->isEnabled())
+                continue;
+            for (ItemKind kind : kinds)
+                items.append(menu == chooser->practiseMenu() ? chooser->practiseItem(kind) : chooser->reviewItem(kind));
         }
-        item = pickFrom(items);
+        if (chooser->targetMenu()->menuAction()->isEnabled())
+            items.append(chooser->targetItem(RecordKeeper::targetRecallChoices[pick(0, 3)]));
+        QList<QAction*> enabled;
+        for (QAction* each : items) {
+            if (each->isEnabled())
+                enabled.append(each);
+        }
+        item = pickFrom(enabled);
         if (item && item != chooser->aboutItem()) {
             ++tally_.progressItems;
             if (item == chooser->historyItem())
                 ++tally_.historyWindows;
             else if (item->parent() == chooser->practiseMenu())
                 ++tally_.practiceRuns;
+            else if (item->parent() == chooser->targetMenu())
+                ++tally_.targetRecalls;
+            for (int kind = 0; kind < 3; ++kind)
+                tally_.reviewRuns[kind] += item == chooser->reviewItem(ItemKind(kind)) ? 1 : 0;
         }
     }
     if (!item || !item->isEnabled()) {
@@ -906,11 +1248,67 @@ void Driver::triggerMenuItem(FormWindow* window)
     item->trigger();
 }
 
-bool Driver::closeHistory()
+bool Driver::actInHistory()
 {
     QWidget* history = program_->history();
-    if (!history || !history->isVisible() || !chance(0.2))
+    if (!history || !history->isVisible() || !chance(0.5))
         return false;
+    if (chance(0.15)) {
+        closeHistory();
+        return true;
+    }
+    history->raise();
+    history->activateWindow();
+    settle();
+    auto* table = history->findChild<QTableView*>(QStringLiteral("HistoryRuns"));
+    QWidget* focus = history->focusWidget() ? history->focusWidget() : history;
+    const int roll = pick(0, 9);
+    if (roll < 6) {
+        struct Press {
+            const char* name;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        };
+        static const Press presses[] = {
+            {"Tab", Qt::Key_Tab, Qt::NoModifier},          {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier},
+            {"Down", Qt::Key_Down, Qt::NoModifier},        {"Up", Qt::Key_Up, Qt::NoModifier},
+            {"Page Down", Qt::Key_PageDown, Qt::NoModifier}, {"Page Up", Qt::Key_PageUp, Qt::NoModifier},
+            {"Home", Qt::Key_Home, Qt::NoModifier},        {"End", Qt::Key_End, Qt::NoModifier},
+            {"Right", Qt::Key_Right, Qt::NoModifier},      {"Left", Qt::Key_Left, Qt::NoModifier},
+            {"Ctrl+End", Qt::Key_End, Qt::ControlModifier}, {"Alt+R", Qt::Key_R, Qt::AltModifier},
+            {"Alt+M", Qt::Key_M, Qt::AltModifier},
+        };
+        const Press& press = presses[pick(0, int(std::size(presses)) - 1)];
+        announce(std::string("history: ") + press.name + " on " + nameOf(focus));
+        ++tally_.historyKeys;
+        if (press.key == Qt::Key_Tab && focus == table) {
+            facts_.tabbedFrom = table;
+            ++tally_.historyTabsFromTable;
+        }
+        QTest::keyClick(focus, press.key, press.modifiers);
+    } else if (roll < 8) {
+        const int notches = pick(-6, 6);
+        announce("history: wheel " + std::to_string(notches) + " on the runs");
+        ++tally_.historyWheels;
+        QWidget* viewport = table->viewport();
+        const QPointF at(pick(0, qMax(0, viewport->width() - 1)), pick(0, qMax(0, viewport->height() - 1)));
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+    } else {
+        QWidget* target = chance(0.7) ? table->viewport()
+                                      : history->findChild<QListWidget*>(QStringLiteral("HistoryMissed"))->viewport();
+        announce("history: click into " + nameOf(target->parentWidget()));
+        ++tally_.historyClicks;
+        QTest::mouseClick(target, Qt::LeftButton, {},
+                          QPoint(pick(0, qMax(0, target->width() - 1)), pick(0, qMax(0, target->height() - 1))));
+    }
+    return true;
+}
+
+void Driver::closeHistory()
+{
+    QWidget* history = program_->history();
     switch (pick(0, 2)) {
     case 0:
         announce("history: Escape");
@@ -928,7 +1326,6 @@ bool Driver::closeHistory()
         }
         break;
     }
-    return true;
 }
 
 void Driver::diligentStep(FormWindow* window)

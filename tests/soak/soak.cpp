@@ -1,11 +1,13 @@
-// brelo_soak --seed N --events M [--trace]
+// brelo_soak --seed N --events M [--trace] [--sound-server]
 //
 // Runs the whole program headless under a seeded random learner for M
 // events and checks the program after every one. A failure prints the seed,
 // the event number and the last events, and exits non-zero; the same seed
-// and event count replay it.
+// and event count replay it. Speech has no sound server, unless
+// --sound-server starts one of the soak's own (PulseAudio with a null sink).
 
 #include "soak.h"
+#include "sound/pulseserver.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -129,7 +131,7 @@ void printQtMessages()
 
 int usage()
 {
-    std::fprintf(stderr, "usage: brelo_soak --seed N --events M [--trace]\n");
+    std::fprintf(stderr, "usage: brelo_soak --seed N --events M [--trace] [--sound-server]\n");
     return 2;
 }
 
@@ -146,14 +148,30 @@ void printTally(const Tally& t)
                 t.wordFormCompletions[4], t.wordFormCompletions[5], t.wordFormPlusCompletions,
                 t.rewriteCompletions[0], t.rewriteCompletions[1]);
     std::printf("  splash timer fired while a box was open: %lld\n", t.timerInsideBox);
-    std::printf("  learning record: %lld menu items (%lld practice runs, %lld history windows), %lld boxes\n",
-                t.progressItems, t.practiceRuns, t.historyWindows, t.recordBoxes);
+    std::printf("  learning record: %lld menu items (%lld practice runs, review runs %lld nouns, %lld verbs, "
+                "%lld story, %lld target recalls, %lld history windows), %lld boxes\n",
+                t.progressItems, t.practiceRuns, t.reviewRuns[0], t.reviewRuns[1], t.reviewRuns[2], t.targetRecalls,
+                t.historyWindows, t.recordBoxes);
+    std::printf("  history window: %lld keys (%lld Tabs from the runs), %lld wheels, %lld clicks\n", t.historyKeys,
+                t.historyTabsFromTable, t.historyWheels, t.historyClicks);
+    std::printf("  record's file on %s; troubles:", qPrintable(t.fileSystem));
+    for (int kind = 0; kind < RecordTrouble::kindCount; ++kind)
+        std::printf("%s %s %lld", kind ? "," : "", RecordTrouble::name(RecordTrouble::Kind(kind)), t.troubles[kind]);
+    std::printf("\n  told: %lld could not be read, %lld cannot be saved, %lld other; %lld clock jumps\n",
+                t.unreadableBoxes, t.cannotSaveBoxes, t.otherRecordBoxes, t.clockJumps);
+    std::printf("  %lld answers to be recorded, %lld checks of the file, %lld answers in it at the last\n",
+                t.answersRecorded, t.recordChecks, t.answersInFile);
+    std::printf("  speech items chosen: %lld\n", t.speechItems);
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // Before any thread starts: a mount namespace of the soak's own, for
+    // the record's small file system.
+    QString noMounts;
+    const bool ownMounts = enterPrivateMounts(&noMounts);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -161,6 +179,7 @@ int main(int argc, char* argv[])
     bool haveSeed = false;
     long long events = -1;
     bool trace = false;
+    bool soundServer = false;
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
@@ -172,6 +191,8 @@ int main(int argc, char* argv[])
             events = arguments.at(++i).toLongLong(&ok);
         } else if (argument == QLatin1String("--trace")) {
             trace = true;
+        } else if (argument == QLatin1String("--sound-server")) {
+            soundServer = true;
         } else {
             ok = false;
         }
@@ -181,7 +202,22 @@ int main(int argc, char* argv[])
     if (!haveSeed || events < 0)
         return usage();
 
-    std::printf("brelo_soak: seed %llu, %lld events\n", static_cast<unsigned long long>(soakSeed), events);
+    // Speech's sound server: the soak's own, or none at all, not even the
+    // desktop's.
+    brelo::test::PulseServer server;
+    if (soundServer) {
+        const QString trouble = server.start();
+        if (!trouble.isEmpty()) {
+            std::fprintf(stderr, "brelo_soak: %s\n", qPrintable(trouble));
+            return 1;
+        }
+        qputenv("PULSE_SERVER", server.address());
+    } else {
+        qputenv("PULSE_SERVER", "unix:/nonexistent/brelo-soak/native");
+    }
+
+    std::printf("brelo_soak: seed %llu, %lld events, %s\n", static_cast<unsigned long long>(soakSeed), events,
+                soundServer ? "speech with a sound server of its own" : "speech without a sound server");
     std::fflush(stdout);
 
     EventLog log;
@@ -205,7 +241,7 @@ int main(int argc, char* argv[])
     int status = 0;
     {
         Watchdog watchdog;
-        Driver driver(soakSeed, log, trace);
+        Driver driver(soakSeed, log, trace, soundServer, ownMounts);
         QString fault;
         long long number = 1;
         for (; number <= events && fault.isEmpty(); ++number) {

@@ -5,7 +5,10 @@
 
 #include "kit/feedback.h"
 #include "kit/randomsource.h"
+#include "record.h"
+#include "speech/speech.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -25,11 +28,29 @@ class QWidget;
 namespace brelo {
 class B09d1;
 class B09d4;
+class DrillWindow;
 class FormWindow;
 class Program;
+class RunRecord;
 } // namespace brelo
 
 namespace brelo::soak {
+
+// Speech for one program run, handing everything to the soak's one speech:
+// its verdict on the sound server is made once, before the first event,
+// instead of in every program run, which would cost each run the second
+// that finding no server takes.
+class SharedSpeech : public Speech {
+public:
+    explicit SharedSpeech(Speech& speech);
+    void say(const QString& lessonText, bool slow) override { speech_.say(lessonText, slow); }
+    void tone() override { speech_.tone(); }
+    void prepare() override { speech_.prepare(); }
+    Trouble trouble() const override { return speech_.trouble(); }
+
+private:
+    Speech& speech_;
+};
 
 // The last events, for the failure report. The watchdog thread reads it
 // while the main thread may be stuck inside an event.
@@ -77,9 +98,11 @@ public:
     std::function<void(QWidget* box)> answer;
 
 private:
-    // Has the box that `parent` is about to show looked at once it is open.
-    void watchBox(QWidget* parent);
-    void onShown(const QString& asker);
+    // Records and answers the box on top, once.
+    void serveBoxes();
+    void afterBox();
+
+    QSet<const QWidget*> served_;
 };
 
 // What the driver tells the checker about the event just done.
@@ -90,6 +113,7 @@ struct EventFacts {
     int drillOrChooserOpenBefore = 0;
     QPointer<QWidget> chooserBefore; // the chooser open before the event, if any
     bool pasteCut = false; // the event pasted more than the answer box had room for
+    QPointer<QWidget> tabbedFrom; // the control of the history window that Tab was pressed in
 };
 
 // The invariants. check() returns an empty text when all hold, else what
@@ -115,10 +139,13 @@ private:
     QString checkAnswerBoxes(Program& program, const EventFacts& facts);
     QString checkB09d1(Program& program, B09d1* window);
     QString checkB09d4(Program& program, B09d4* window);
+    QString checkReviewStory(const QString& text);
+    QString checkHistory(Program& program, const EventFacts& facts);
     QString checkBox(const SoakFeedback::Box& box);
 
     QSet<QString> formsOfPerson_[4]; // accepted noun forms by person 1..3
     QSet<QString> infinitives_;
+    QHash<QString, int> storyLines_; // every line of the story, either person, and its sentence
 };
 
 // Tallies printed at the end, so that a run shows what it reached.
@@ -130,11 +157,24 @@ struct Tally {
     long long rewriteCompletions[2] = {}; // third person, first person
     long long timerInsideBox = 0;
     long long progressItems = 0, practiceRuns = 0, historyWindows = 0, recordBoxes = 0;
+    long long reviewRuns[3] = {}; // by kind: nouns, verbs, story
+    long long targetRecalls = 0;
+    long long historyKeys = 0, historyTabsFromTable = 0, historyWheels = 0, historyClicks = 0;
+    long long speechItems = 0;
+    long long troubles[RecordTrouble::kindCount] = {};
+    long long unreadableBoxes = 0, cannotSaveBoxes = 0, otherRecordBoxes = 0;
+    long long clockJumps = 0;
+    long long answersRecorded = 0, recordChecks = 0, answersInFile = 0;
+    QString fileSystem; // the record's: a small one of the soak's own, or why not
 };
 
 class Driver {
 public:
-    Driver(std::uint64_t seed, EventLog& log, bool trace);
+    // `soundServer`: speech has a sound server (else none, and the soak
+    // waits until speech knows it before the first event).
+    // `ownMounts`: the soak runs in a mount namespace of its own, so that
+    // the record can lie on a small file system that it fills now and then.
+    Driver(std::uint64_t seed, EventLog& log, bool trace, bool soundServer, bool ownMounts);
     ~Driver();
 
     // One learner event, then the invariants. Returns the broken invariant,
@@ -174,8 +214,10 @@ private:
     void paste(FormWindow* window);
     void closeBox(FormWindow* window);
     void triggerMenuItem(FormWindow* window);
-    // The history window, when it is open: now and then the learner closes it.
-    bool closeHistory();
+    // The history window, when it is open: the learner moves through it with
+    // the keyboard, the wheel and the mouse, and now and then closes it.
+    bool actInHistory();
+    void closeHistory();
     void diligentStep(FormWindow* window);
     void answerWordForm(B09d1* window);
     void answerRewrite(B09d4* window);
@@ -202,14 +244,51 @@ private:
     void answerBox(QWidget* box);
     void tallyBoxes(const QList<SoakFeedback::Box>& boxes);
 
+    // Speech's verdict on the sound server, waited for when there is none.
+    void awaitSpeech();
+    // Now and then something happens to the record's file; a lasting
+    // trouble ends after a while.
+    void troubleTheRecord();
+    void dealTrouble(RecordTrouble::Kind kind);
+    // The answers the drills checked in the event just done, for the
+    // ledger; `boxes`: the boxes of the event.
+    struct DrillSnapshot {
+        QPointer<DrillWindow> window;
+        RecordItem item;
+        int answers = 0;
+        int misses = 0;
+    };
+    QList<DrillSnapshot> drillSnapshots() const;
+    void noteAnswers(const QList<DrillSnapshot>& before, const QList<SoakFeedback::Box>& boxes);
+    // What the record's boxes of an event say; a fault when one tells of
+    // something that did not happen.
+    QString noteRecordBoxes(const QList<SoakFeedback::Box>& boxes);
+    static const RunRecord* runRecordOf(const DrillWindow* window);
+
     std::mt19937 rng_;
     EventLog& log_;
     bool trace_;
+    bool soundServer_;
     RandomSource random_; // the program's one generator, seeded once
     SoakFeedback feedback_;
+    std::unique_ptr<Speech> speech_; // the program's speech, for every program run
     // The learning record of every program run of the soak, so that what
-    // one run records the next one practises.
+    // one run records the next one practises and reviews: in a folder of
+    // its own, on a small file system of the soak's own where there is one.
     QTemporaryDir recordHome_;
+    QString recordFolder_;
+    bool ownFileSystem_ = false;
+    std::unique_ptr<RecordTrouble> trouble_;
+    long long troubleEnds_ = 0; // the event that lifts a lasting trouble
+    RecordLedger ledger_;
+    // The record's clock: it moves on with every event, and by hours or
+    // days between runs, so that items fall due.
+    qint64 clock_ = 0;
+    // Whether the run of the drill window open is kept by the record.
+    QPointer<DrillWindow> trackedDrill_;
+    bool drillRecorded_ = false;
+    QPointer<QWidget> chooserSeen_; // the chooser whose record the soak has opened
+    QPointer<FormWindow> front_;    // the window in front, as the soak follows it
     std::unique_ptr<Program> program_;
     Checker checker_;
     Tally tally_;
