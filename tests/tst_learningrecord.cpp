@@ -136,7 +136,9 @@ public:
     bool fileReplaced() const override { return record_.fileReplaced(); }
     std::function<Problem()> fileCheck() const override { return record_.fileCheck(); }
     std::function<WorkedOutStates()> stateWork(bool anew) const override { return record_.stateWork(anew); }
+    std::function<WorkedOutMastery()> masteryWork(bool anew) const override { return record_.masteryWork(anew); }
     bool statesUpToDate() const override { return record_.statesUpToDate(); }
+    bool masteryUpToDate() const override { return record_.masteryUpToDate(); }
     bool statesDamaged() override { return record_.statesDamaged(); }
     std::optional<qint64> latestAnswerAt() const override { return record_.latestAnswerAt(); }
     qint64 startRun(const RunStart& run) override
@@ -156,6 +158,12 @@ public:
     }
     int dueCount(ItemKind kind, const ItemRange& offered) override { return record_.dueCount(kind, offered); }
     QList<StoredMemory> memories() override { return record_.memories(); }
+    void setRules(std::shared_ptr<const RuleTable> rules) override { record_.setRules(std::move(rules)); }
+    StoredMastery mastery(bool withItems) override { return record_.mastery(withItems); }
+    QList<JournalEntry> latestMistakes(const QString& rule, int limit) override
+    {
+        return record_.latestMistakes(rule, limit);
+    }
     void setTargetRecall(double target) override { record_.setTargetRecall(target); }
     void setClock(std::function<qint64()> clock) override { record_.setClock(std::move(clock)); }
     QList<RecordedRun> runs() override
