@@ -60,6 +60,7 @@
 // The latency mode prints "key value" lines for brelo_bench to read.
 
 #include "app/alap.h"
+#include "bench/median.h"
 #include "app/program.h"
 #include "app/sobre.h"
 #include "app/startup.h"
@@ -111,6 +112,8 @@ extern char** environ;
 using namespace brelo;
 
 namespace {
+
+using brelo::bench::median;
 
 using Clock = std::chrono::steady_clock;
 
@@ -408,14 +411,6 @@ std::vector<long long> drawRuns(Run& run, int count)
     return attempts;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 double worst(const std::vector<double>& values)
 {

@@ -42,6 +42,7 @@
 // a rule), N rounds (default 5), each with a new tracing.
 
 #include "app/lessontables.h"
+#include "bench/median.h"
 #include "drill/rulekeys.h"
 #include "progress/recordkeeper.h"
 #include "progress/reviewschedule.h"
@@ -65,6 +66,8 @@
 using namespace brelo;
 
 namespace {
+
+using brelo::bench::median;
 
 [[noreturn]] void fail(const char* what)
 {
@@ -406,14 +409,6 @@ FromFifteenth fromFifteenth(const World& world)
     return figures;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // The answers until the learner knows the rule and mastery says so for
 // good; never (more than any) when either is not so by the end, or mastery

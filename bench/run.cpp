@@ -64,6 +64,7 @@
 // a platform or has a display (then both on the platform the program would
 // choose), and all on one processor but the speech runs.
 
+#include "bench/median.h"
 #include "kit/desktop.h"
 
 #include <ftw.h>
@@ -95,6 +96,8 @@
 extern char** environ;
 
 namespace {
+
+using brelo::bench::median;
 
 [[noreturn]] void fail(const std::string& what)
 {
@@ -188,13 +191,6 @@ Outcome runChild(const std::vector<std::string>& command, int output = -1)
              "-- run it by hand to see its messages");
     }
     return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // A child's standard output, kept in an unlinked temporary file.
@@ -538,6 +534,7 @@ void addRuleRows(std::vector<Row>& rows, const std::map<std::string, double>& ru
     const double costMedian = figure(rules, "mastery.median_ms");
     rows.push_back({cost + ": median", fixed(costMedian, 1) + " ms", "< 50 ms", verdict(costMedian < 50)});
     rows.push_back({cost + ": worst", fixed(figure(rules, "mastery.worst_ms"), 1) + " ms", "", ""});
+}
 
 // The answer latency without and with a feature: the same child run in the
 // two modes (`command(false)` and `command(true)`), alternated round by
