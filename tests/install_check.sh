@@ -79,11 +79,22 @@ sink_plays_now() {
     [ -n "$latency" ] && [ "$latency" -lt 100000 ]
 }
 
+# Bytes of sound in the recording, from the first to the last sound or from
+# the first sound to the end ("from-first").
+sound_bytes() {
+    local effects=(silence 1 0.01 1%)
+    [ "${2:-}" = from-first ] || effects+=(reverse silence 1 0.01 1% reverse)
+    sox -t raw -r 22050 -e signed -b 16 -c 1 "$1" -t raw - "${effects[@]}" 2>/dev/null | wc -c
+}
+
 # The installed speech (module, sound process, voice data) says "ablakom":
 # brelo_say, put beside the installed program, speaks through what it finds
 # there, and the sink's monitor must hold about the word's length of sound.
+# On a busy machine the recording may reach its file well after the server
+# played the word: the recording runs until it holds the word and a second
+# of silence after it.
 say_one_word() {
-    local root=$1 recorded="$scratch/said.raw" trimmed="$scratch/said-trimmed.raw" recorder seconds
+    local root=$1 recorded="$scratch/said.raw" recorder sound seconds
     [ -n "$server" ] || start_sound_server
     cp "$build/brelo_say" "$root/usr/bin/brelo_say"
     parec -d check.monitor --raw --format=s16le --rate=22050 --channels=1 --latency-msec=10 >"$recorded" &
@@ -100,13 +111,18 @@ say_one_word() {
         sleep 0.05
     done
     "$root/usr/bin/brelo_say" ablakom || { kill "$recorder"; echo "the installed program said nothing"; exit 1; }
-    sleep 0.5
+    tries=0
+    while :; do
+        sound=$(sound_bytes "$recorded")
+        [ "$sound" -gt 0 ] && [ $(($(sound_bytes "$recorded" from-first) - sound)) -ge 44100 ] && break
+        tries=$((tries + 1))
+        [ $tries -lt 600 ] || { kill "$recorder"; echo "the installed program's word was not heard"; exit 1; }
+        sleep 0.05
+    done
     kill "$recorder"
     wait "$recorder" || true
     rm "$root/usr/bin/brelo_say"
-    sox -t raw -r 22050 -e signed -b 16 -c 1 "$recorded" -t raw "$trimmed" \
-        silence 1 0.01 1% reverse silence 1 0.01 1% reverse
-    seconds=$(( $(stat -c %s "$trimmed") * 100 / 44100 ))
+    seconds=$(( sound * 100 / 44100 ))
     [ "$seconds" -ge 30 ] && [ "$seconds" -le 150 ] ||
         { echo "the installed program's word lasted $seconds/100 s"; exit 1; }
 }
