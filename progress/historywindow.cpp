@@ -159,14 +159,14 @@ HistoryWindow::HistoryWindow(const ProgressHistory& history, QWidget* parent)
     auto* charts = new QHBoxLayout;
     charts->addWidget(chart_, 3);
     charts->addWidget(forecast_, 2);
-    layout->addLayout(charts, 3);
+    layout->addLayout(charts, 2);
     // The parts below the charts: the runs with the items missed most, and
     // beside them the rules.
     rules_ = new RulesPart(history.rules, this);
     auto* below = new QHBoxLayout;
     below->addWidget(makeRunsPart(history), 3);
     below->addWidget(rules_, 2);
-    layout->addLayout(below, 2);
+    layout->addLayout(below, 3);
 
     auto* close = new QPushButton(QStringLiteral("&Close"), this);
     close->setObjectName(QStringLiteral("HistoryClose"));

@@ -278,7 +278,7 @@ int main(int argc, char* argv[])
     QWidget* history = program.showHistory();
     // The headless screen is small (800 x 600): the window as it opens on a
     // desktop with room for it.
-    history->resize(1000, 640);
+    history->resize(1100, 760);
     save(history, QStringLiteral("history"));
     save(history->findChild<QWidget*>(QStringLiteral("HistoryForecast")), QStringLiteral("history-forecast"));
     save(history->findChild<QWidget*>(QStringLiteral("HistoryRulesPart")), QStringLiteral("history-rules"));
