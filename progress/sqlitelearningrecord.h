@@ -16,9 +16,10 @@
 namespace brelo {
 
 // The learning record in one SQLite file (Qt's QSQLITE driver): WAL journal,
-// a schema version in PRAGMA user_version, prepared statements only, a short
-// busy timeout so that two copies of the program can write at once without
-// a long wait when another program holds the file. The folder is for the
+// folded into the file on a thread of its own, a schema version in PRAGMA
+// user_version, prepared statements only, a short busy timeout so that two
+// copies of the program can write at once without a long wait when another
+// program holds the file. The folder is for the
 // user alone (0700) and so are the file and its -wal and -shm companions
 // (0600): made so, or tightened when found open to others. None of the
 // three files may be a symbolic link.
@@ -114,6 +115,7 @@ public:
 private:
     struct Statements;
     struct Schema;
+    class LogFolder;
     struct RunAnswers;
     enum class Judgement {
         Current,
@@ -204,6 +206,7 @@ private:
     int version_;
     QString connection_;
     std::unique_ptr<Statements> statements_;
+    std::unique_ptr<LogFolder> logFolder_; // while the file is open for writing
     ReviewSchedule schedule_; // the rules of the cache and the target recall
     std::function<qint64()> clock_;
     FileIdentity identity_; // of the file open now

@@ -30,6 +30,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <cerrno>
@@ -255,6 +256,7 @@ private Q_SLOTS:
     void offWritesNothing();
     void forgetDeletesTheRecord();
     void twoWritersAtOnce();
+    void logFoldedBesideTheAnswers();
     void twoCopiesMakeTheRecordAtOnce();
     void forgetInAnotherCopy();
     void relativeFoldersAreIgnored_data();
@@ -1069,6 +1071,34 @@ void TestLearningRecord::twoWritersAtOnce()
 // Two copies of the program started at the same moment, with no record
 // yet, both open it and record: many times, the second a little later each
 // time, so that it meets the first at every step of making the file.
+// The write-ahead log is folded into the file off the thread that answers,
+// but it is folded: over many answers at a pace that leaves the fold a
+// moment now and then, it stays about as short as SQLite keeps it by
+// default, never growing with every answer, and nothing is lost.
+void TestLearningRecord::logFoldedBesideTheAnswers()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("record.sqlite"));
+    const QString log = file + QStringLiteral("-wal");
+    constexpr int answers = 1500; // some 12,000 pages of log unfolded
+    qint64 longest = 0;
+    {
+        SqliteLearningRecord record(file);
+        QVERIFY(record.open().ok);
+        const qint64 run = record.startRun({QStringLiteral("1a-c"), QStringLiteral("extended"), ++clockTick});
+        for (int i = 0; i < answers; ++i) {
+            QVERIFY(record.recordAnswer(run, answer({ItemKind::Noun, i % 155, 1 + i % 3}, i % 3 != 0)));
+            longest = std::max(longest, QFileInfo(log).size());
+            if (i % 100 == 99)
+                QThread::msleep(50);
+        }
+        QVERIFY(record.finishRun(run, ++clockTick));
+    }
+    QVERIFY2(longest < 16 * 1024 * 1024, qPrintable(QStringLiteral("the log grew to %1 bytes").arg(longest)));
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM answers")).toInt(), answers);
+    QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
 void TestLearningRecord::twoCopiesMakeTheRecordAtOnce()
 {
     constexpr int attempts = 30;
