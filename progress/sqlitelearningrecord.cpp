@@ -1418,7 +1418,7 @@ std::function<LearningRecord::WorkedOutStates()> SqliteLearningRecord::stateWork
     // What the opening found out of date is worked out, whatever the file's
     // header of the states says.
     return [work = StatesWork{file_, schedule_.targetRecall(), schedule_.days(), clock_(), anew || !statesUpToDate_,
-                              readOnly_}] {
+                              readOnly_, workStop_}] {
         const StatesOutcome outcome = workOutStates(work);
         if (outcome.code != 0)
             logLine(work.file, QStringLiteral("memory states: SQLite code %1").arg(outcome.code));
@@ -1434,12 +1434,18 @@ std::function<LearningRecord::WorkedOutMastery()> SqliteLearningRecord::masteryW
 {
     // A record that keeps no mastery has none to work out.
     return [work = MasteryWork{file_, keepsJournal() ? rules_ : nullptr, clock_(), anew || !masteryUpToDate_,
-                               readOnly_}] {
+                               readOnly_, workStop_}] {
         const MasteryOutcome outcome = workOutMastery(work);
         if (outcome.code != 0)
             logLine(work.file, QStringLiteral("mastery of the rules: SQLite code %1").arg(outcome.code));
         return WorkedOutMastery{outcome.workedOut, outcome.stored, outcome.mastery};
     };
+}
+
+void SqliteLearningRecord::stopWork()
+{
+    workStop_->store(true);
+    workStop_ = std::make_shared<std::atomic<bool>>(false);
 }
 
 LearningRecord::Problem SqliteLearningRecord::checkFile(const QString& file)

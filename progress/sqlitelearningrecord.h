@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -64,6 +65,7 @@ public:
     std::function<Problem()> fileCheck() const override;
     std::function<WorkedOutStates()> stateWork(bool anew) const override;
     std::function<WorkedOutMastery()> masteryWork(bool anew) const override;
+    void stopWork() override;
     bool statesUpToDate() const override { return statesUpToDate_; }
     bool masteryUpToDate() const override { return masteryUpToDate_; }
     bool statesDamaged() override { return std::exchange(statesDamaged_, false); }
@@ -207,6 +209,8 @@ private:
     QString connection_;
     std::unique_ptr<Statements> statements_;
     std::unique_ptr<LogFolder> logFolder_; // while the file is open for writing
+    // Set to stop the work made since it was made.
+    std::shared_ptr<std::atomic<bool>> workStop_ = std::make_shared<std::atomic<bool>>(false);
     ReviewSchedule schedule_; // the rules of the cache and the target recall
     std::function<qint64()> clock_;
     FileIdentity identity_; // of the file open now

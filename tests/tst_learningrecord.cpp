@@ -138,6 +138,7 @@ public:
     std::function<Problem()> fileCheck() const override { return record_.fileCheck(); }
     std::function<WorkedOutStates()> stateWork(bool anew) const override { return record_.stateWork(anew); }
     std::function<WorkedOutMastery()> masteryWork(bool anew) const override { return record_.masteryWork(anew); }
+    void stopWork() override { record_.stopWork(); }
     bool statesUpToDate() const override { return record_.statesUpToDate(); }
     bool masteryUpToDate() const override { return record_.masteryUpToDate(); }
     bool statesDamaged() override { return record_.statesDamaged(); }

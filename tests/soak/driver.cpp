@@ -443,6 +443,9 @@ void Driver::startRun()
     }
     program_ = std::make_unique<Program>(feedback_, random_, RecordPlace::inFolder(recordFolder_));
     program_->records().setClock([this] { return clock_; });
+    // A busy file is tried again at the learner's next step, not on a timer
+    // that fires at another event in every run.
+    program_->records().setRetrying(false);
     // The soak's clock starts on a fixed day, whatever day this build was
     // made; the program is told it was made the year before, so that it
     // does not take the soak's clock for a wrong one.
