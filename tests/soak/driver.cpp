@@ -125,8 +125,8 @@ bool SoakFeedback::showQuestion(QWidget* parent, const QString& text, const QStr
 void SoakFeedback::afterBox()
 {
     // A box may have come up over another one, from an event that the
-    // other's loop ran: the one below is
-    // served once the one on top has gone.
+    // other's loop ran: the one below is served once the one on top has
+    // gone.
     if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
         QTimer::singleShot(0, QCoreApplication::instance(), [this] { serveBoxes(); });
 }
