@@ -155,9 +155,15 @@ void Program::tellRecordProblem(const QString& text)
 {
     if (ended_)
         return;
-    QWidget* asker = b09d1_ ? static_cast<QWidget*>(b09d1_) : b09d4_ ? static_cast<QWidget*>(b09d4_) : alap_;
-    feedback_.beep();
-    feedback_.message(asker, text, recordTitle(), Feedback::Icon::Exclamation);
+    // Not over a box the learner is answering: after it, over the window in
+    // front then.
+    feedback_.whenNoBoxIsOpen(this, [this, text] {
+        if (ended_)
+            return;
+        QWidget* asker = b09d1_ ? static_cast<QWidget*>(b09d1_) : b09d4_ ? static_cast<QWidget*>(b09d4_) : alap_;
+        feedback_.beep();
+        feedback_.message(asker, text, recordTitle(), Feedback::Icon::Exclamation);
+    });
 }
 
 void Program::openPractice(QWidget* opener, ItemKind kind)

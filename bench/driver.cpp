@@ -228,15 +228,17 @@ protected:
 // Answers every message box at once and counts them.
 class CountingFeedback : public Feedback {
 public:
-    void message(QWidget*, const QString&, const QString&, Icon) override { ++boxes; }
-    bool ask(QWidget*, const QString&, const QString&) override
+    void beep() override { ++beeps; }
+    int boxes = 0;
+    int beeps = 0;
+
+protected:
+    void showMessage(QWidget*, const QString&, const QString&, Icon) override { ++boxes; }
+    bool showQuestion(QWidget*, const QString&, const QString&) override
     {
         ++boxes;
         return false;
     }
-    void beep() override { ++beeps; }
-    int boxes = 0;
-    int beeps = 0;
 };
 
 // Where the learning record is kept; none unless --record is given. The

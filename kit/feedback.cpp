@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 namespace brelo {
 
@@ -47,18 +48,73 @@ std::unique_ptr<QMessageBox> messageBox(QWidget* parent, const QString& text, co
     return makeBox(boxIcon(icon), text, informativeText, title, QMessageBox::Ok, QMessageBox::Ok, parent);
 }
 
-void BoxFeedback::message(QWidget* parent, const QString& text, const QString& title, Icon icon)
+Feedback::Feedback()
+    : teller_(std::make_unique<QObject>())
+{
+}
+
+Feedback::~Feedback() = default;
+
+template <class Show>
+auto Feedback::open(Show show) -> decltype(show())
+{
+    ++openBoxes_;
+    const auto closed = qScopeGuard([this] {
+        // The boxes closed, what waits is told after the code that showed
+        // them has gone on.
+        if (--openBoxes_ == 0 && !waiting_.isEmpty())
+            QMetaObject::invokeMethod(teller_.get(), [this] { tellWaiting(); }, Qt::QueuedConnection);
+    });
+    return show();
+}
+
+void Feedback::message(QWidget* parent, const QString& text, const QString& title, Icon icon)
+{
+    open([&] { showMessage(parent, text, title, icon); });
+}
+
+void Feedback::informativeMessage(QWidget* parent, const QString& text, const QString& informativeText,
+                                  const QString& title, Icon icon)
+{
+    open([&] { showInformativeMessage(parent, text, informativeText, title, icon); });
+}
+
+bool Feedback::ask(QWidget* parent, const QString& text, const QString& title)
+{
+    return open([&] { return showQuestion(parent, text, title); });
+}
+
+void Feedback::whenNoBoxIsOpen(QObject* context, std::function<void()> tell)
+{
+    if (!boxOpen() && waiting_.isEmpty()) {
+        tell();
+        return;
+    }
+    waiting_.append({context, std::move(tell)});
+}
+
+void Feedback::tellWaiting()
+{
+    // A box told here that waits for the learner holds the rest back.
+    while (!boxOpen() && !waiting_.isEmpty()) {
+        const Waiting next = waiting_.takeFirst();
+        if (next.context)
+            next.tell();
+    }
+}
+
+void BoxFeedback::showMessage(QWidget* parent, const QString& text, const QString& title, Icon icon)
 {
     messageBox(parent, text, QString(), title, icon)->exec();
 }
 
-void BoxFeedback::informativeMessage(QWidget* parent, const QString& text, const QString& informativeText,
-                                     const QString& title, Icon icon)
+void BoxFeedback::showInformativeMessage(QWidget* parent, const QString& text, const QString& informativeText,
+                                         const QString& title, Icon icon)
 {
     messageBox(parent, text, informativeText, title, icon)->exec();
 }
 
-bool BoxFeedback::ask(QWidget* parent, const QString& text, const QString& title)
+bool BoxFeedback::showQuestion(QWidget* parent, const QString& text, const QString& title)
 {
     return makeBox(QMessageBox::Question, text, QString(), title, QMessageBox::Yes | QMessageBox::No,
                    QMessageBox::No, parent)

@@ -248,6 +248,10 @@ public:
     // journal; where the file's is worked out from another table of the
     // lesson too.
     virtual std::function<WorkedOutMastery()> masteryWork(bool anew) const = 0;
+    // The work that stateWork() and masteryWork() made so far waits no
+    // longer for another program's write lock: what it could not store it
+    // gives up. Before that work is waited for on the windows' thread.
+    virtual void stopWork() = 0;
     // Whether the stored memory states were up to date when the file was
     // opened; when not, they are known only once stateWork() has worked
     // them out.

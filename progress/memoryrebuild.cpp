@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -19,8 +20,10 @@ using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 // Below this many answers a part is not worth a thread of its own.
 constexpr std::size_t answersPerPart = 100'000;
 constexpr unsigned maxParts = 8;
-// Another copy of the program may be writing: its write lock is waited for.
+// Another copy of the program may be writing: its write lock is waited for,
+// in steps, unless the work is to end.
 constexpr int busyTimeoutMs = 5000;
+constexpr int busyStepMs = 5;
 
 const char answerColumns[] = "SELECT run_id, kind, item, person, right, answered_at FROM answers ";
 // The same with what mastery needs besides: whether a right answer came
@@ -52,9 +55,19 @@ void inParts(unsigned parts, Work work)
         thread.join();
 }
 
+// Waits another step for a lock, unless the work is to end (`stop`).
+int waitForLock(void* stop, int steps)
+{
+    if (steps * busyStepMs >= busyTimeoutMs || static_cast<const std::atomic<bool>*>(stop)->load())
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(busyStepMs));
+    return 1;
+}
+
 // A connection to `file`; an immutable one reads it as it is, without locks
-// or the journal's index, as a file that cannot be written is read.
-Connection openFile(const QByteArray& file, int flags, int* code, bool immutable = false)
+// or the journal's index, as a file that cannot be written is read. With
+// `stop`, a lock is waited for only until the work is to end.
+Connection openFile(const QByteArray& file, int flags, int* code, bool immutable = false, const WorkStop& stop = {})
 {
     sqlite3* raw = nullptr;
     QByteArray name = file;
@@ -64,7 +77,9 @@ Connection openFile(const QByteArray& file, int flags, int* code, bool immutable
     }
     *code = sqlite3_open_v2(name.constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     Connection connection(raw, sqlite3_close);
-    if (*code == SQLITE_OK)
+    if (*code == SQLITE_OK && stop)
+        sqlite3_busy_handler(raw, waitForLock, const_cast<std::atomic<bool>*>(stop.get()));
+    else if (*code == SQLITE_OK)
         sqlite3_busy_timeout(raw, busyTimeoutMs);
     return connection;
 }
@@ -600,7 +615,7 @@ int refreshCache(sqlite3* db, const QString& file, const AnswerReading& reading,
 StatesOutcome workOutStates(const StatesWork& work)
 {
     StatesOutcome outcome;
-    const Connection connection = openFile(work.file.toUtf8(), SQLITE_OPEN_READWRITE, &outcome.code, work.readOnly);
+    const Connection connection = openFile(work.file.toUtf8(), SQLITE_OPEN_READWRITE, &outcome.code, work.readOnly, work.stop);
     if (outcome.code != SQLITE_OK)
         return outcome;
     CacheHeader header;
@@ -630,7 +645,7 @@ StatesOutcome workOutStates(const StatesWork& work)
 MasteryOutcome workOutMastery(const MasteryWork& work)
 {
     MasteryOutcome outcome;
-    const Connection connection = openFile(work.file.toUtf8(), SQLITE_OPEN_READWRITE, &outcome.code, work.readOnly);
+    const Connection connection = openFile(work.file.toUtf8(), SQLITE_OPEN_READWRITE, &outcome.code, work.readOnly, work.stop);
     if (outcome.code != SQLITE_OK || !work.rules)
         return outcome;
     CacheHeader header;

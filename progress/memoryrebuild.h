@@ -9,11 +9,16 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <vector>
 
 namespace brelo {
+
+// Set when the work is to end: it then waits no longer for another
+// program's write lock, and gives up what it could not store.
+using WorkStop = std::shared_ptr<const std::atomic<bool>>;
 
 // One stored answer as the review schedule and the mastery of the rules
 // need it.
@@ -108,6 +113,7 @@ struct StatesWork {
     // The file cannot be written now: it is read as it is, without locks,
     // and the states are not stored.
     bool readOnly = false;
+    WorkStop stop;
 };
 
 struct StatesOutcome {
@@ -136,6 +142,7 @@ struct MasteryWork {
     qint64 now = 0;
     bool anew = false;
     bool readOnly = false;
+    WorkStop stop;
 };
 
 struct MasteryOutcome {

@@ -106,6 +106,9 @@ RecordKeeper::RecordKeeper(RecordPlace place, RecordFactory factory, const Lesso
 {
     // Whatever changes the record changes what is due, and the mastery.
     connect(this, &RecordKeeper::changed, this, [this] { scheduleStale_ = masteryStale_ = true; });
+    retry_.setSingleShot(true);
+    retry_.setInterval(int(retryMs));
+    connect(&retry_, &QTimer::timeout, this, &RecordKeeper::tryAgain);
 }
 
 RecordKeeper::~RecordKeeper()
@@ -113,11 +116,35 @@ RecordKeeper::~RecordKeeper()
     // What is still queued gets one more try.
     if (!unwritten_.isEmpty() && remembering())
         flush();
-    endWork();
+    endWork(record_.get());
 }
 
-void RecordKeeper::endWork()
+void RecordKeeper::setRetrying(bool on)
 {
+    retrying_ = on;
+    if (!on)
+        retry_.stop();
+}
+
+void RecordKeeper::tryAgain()
+{
+    if (!remembering() || (record_ && unwritten_.isEmpty()))
+        return;
+    openFailedAt_ = -1; // its time has come
+    if (unwritten_.isEmpty()) {
+        ensureOpen();
+        return;
+    }
+    flush();
+    if (unwritten_.isEmpty())
+        Q_EMIT changed();
+}
+
+void RecordKeeper::endWork(LearningRecord* record)
+{
+    // Work that waits for another program's lock gives up at once.
+    if (record)
+        record->stopWork();
     for (QThread* thread : workThreads_) {
         thread->wait();
         delete thread;
@@ -147,6 +174,16 @@ QString RecordKeeper::cannotSaveText(const QString& what, const QString& remedy)
                           "program keeps your answers and saves them as soon as it can; answers still unsaved when "
                           "the program ends are lost.")
         .arg(what, remedy);
+}
+
+QString RecordKeeper::notKeptText(const QString& what, int answers)
+{
+    return QStringLiteral("Your progress cannot be saved now: %1.\r\nYou have turned off remembering your "
+                          "progress, so %2, which could not be saved yet, %3 not kept. What was saved before stays "
+                          "in the record.")
+        .arg(what.isEmpty() ? QStringLiteral("the file that keeps it could not take your latest answers") : what,
+             answers == 1 ? QStringLiteral("your last answer") : QStringLiteral("your last %1 answers").arg(answers),
+             answers == 1 ? QStringLiteral("is") : QStringLiteral("are"));
 }
 
 QString RecordKeeper::newerText(const QString& file)
@@ -309,14 +346,23 @@ void RecordKeeper::setRemembering(bool on)
 {
     if (!available() || remembering() == on)
         return;
-    if (!on)
-        flush(); // what was answered while it was on
+    if (!on) {
+        // What was answered while it was on; what the file cannot take now
+        // is let go, and the learner told so.
+        openFailedAt_ = -1;
+        flush();
+        const auto answers = std::count_if(unwritten_.cbegin(), unwritten_.cend(),
+                                           [](const Write& write) { return write.kind == Write::Kind::Answer; });
+        if (answers > 0)
+            Q_EMIT problem(notKeptText(lastTrouble_, int(answers)));
+    }
     remembering_ = on ? 1 : 0;
     if (const QString why = writeSetting(place_.settingsFile, rememberKey, on); !why.isEmpty())
         Q_EMIT problem(settingsProblemText(why));
     if (on) {
         ensureOpen();
     } else {
+        retry_.stop();
         activeRun_ = 0;
         unwritten_.clear();
         leaveOpenFile();
@@ -329,7 +375,7 @@ void RecordKeeper::setRemembering(bool on)
 void RecordKeeper::leaveOpenFile()
 {
     runIds_.clear();
-    unconfirmed_.clear();
+    takenByFile_.clear();
     work_.reset();
     unstoredStates_.reset();
     statesKnown_ = false;
@@ -359,6 +405,11 @@ bool RecordKeeper::openRecord()
     const QString seen = QStringLiteral("%1 %2").arg(found.size()).arg(found.lastModified().toMSecsSinceEpoch());
     if (newerRecord_ && seen == newerSeen_)
         return false;
+    // A file another program keeps busy is tried again at a pace, not at
+    // every answer and every count.
+    if (openFailedAt_ >= 0 && clock_() >= openFailedAt_ && clock_() - openFailedAt_ < retryMs)
+        return false;
+    openFailedAt_ = -1;
     QString why;
     std::unique_ptr<LearningRecord> record = factory_(place_.recordFile, &why);
     if (!record) {
@@ -384,6 +435,8 @@ bool RecordKeeper::openRecord()
         return false;
     }
     if (!opened.ok) {
+        if (record->problem() == LearningRecord::Problem::Busy)
+            openFailedAt_ = clock_();
         report(*record);
         return false;
     }
@@ -517,10 +570,8 @@ void RecordKeeper::takeResults()
         return;
     const auto found = LearningRecord::Problem(work->check.load());
     work->checkAsked = false;
-    if (found != LearningRecord::Problem::Unreadable) {
-        unconfirmed_.clear();
+    if (found != LearningRecord::Problem::Unreadable)
         return;
-    }
     // Damaged already when it was opened.
     startAfresh();
     flush();
@@ -537,9 +588,9 @@ void RecordKeeper::reworkDamagedStates()
 
 void RecordKeeper::startAfresh()
 {
-    endWork();
+    endWork(record_.get());
     const LearningRecord::Opened opened = record_->startAfresh();
-    unwritten_ = unconfirmed_ + unwritten_;
+    unwritten_ = takenByFile_ + unwritten_;
     leaveOpenFile();
     if (!opened.keptAs.isEmpty())
         Q_EMIT problem(unreadableText(opened.keptAs));
@@ -562,6 +613,10 @@ void RecordKeeper::report(const LearningRecord& record)
     case LearningRecord::Problem::Busy:
         // Another copy of the program may hold the file a moment longer
         // than a write waits; only a file kept busy for long is told.
+        // Meanwhile what waits is tried again in a moment.
+        lastTrouble_ = record.problemText();
+        if (retrying_ && !retry_.isActive())
+            retry_.start();
         if (busySince_ < 0)
             busySince_ = clock_();
         else if (clock_() - busySince_ >= busyPatienceMs)
@@ -569,6 +624,7 @@ void RecordKeeper::report(const LearningRecord& record)
         return;
     case LearningRecord::Problem::CannotSave:
     case LearningRecord::Problem::Unreadable:
+        lastTrouble_ = record.problemText();
         tellCannotSave(record.problemText(), record.problemRemedy());
     }
 }
@@ -625,8 +681,7 @@ void RecordKeeper::flush()
         }
         writtenAnew = false;
         busySince_ = -1;
-        if (checking())
-            unconfirmed_.append(unwritten_.first());
+        takenByFile_.append(unwritten_.first());
         unwritten_.removeFirst();
         // The file takes writes again: states and mastery it could not take
         // are worked out anew into it. Another version wrote answers without
@@ -738,8 +793,9 @@ bool RecordKeeper::forget()
     // What is not written yet belongs to the record forgotten.
     activeRun_ = 0;
     unwritten_.clear();
+    retry_.stop();
     leaveOpenFile();
-    endWork();
+    endWork(record.get());
     const bool forgotten = record->forget();
     if (!forgotten)
         Q_EMIT problem(QStringLiteral("Your progress could not be forgotten: %1.\r\n%2")

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -38,9 +39,11 @@ struct RecordPlace {
 // during start-up, and then checked for damage on a thread of its own.
 //
 // Every write (a run's start, an answer, a run's end) is queued and written
-// at once; one that fails stays queued and is written with the next one, so
-// that a busy, full or unwritable file loses nothing while the program runs,
-// and an answer that meets a damaged file goes into the new record. Before
+// at once; one that fails stays queued and is written with the next one (or
+// a moment later, while another program keeps the file busy: no answer
+// waits for that program), so that a busy, full or unwritable file loses
+// nothing while the program runs. What the program wrote since it opened
+// the file goes into the new record when the file turns out damaged. Before
 // each use the keeper makes sure the file is still the one it opened: after
 // a Forget (or a new record) in another copy of the program it goes on in
 // the new file and tells changed().
@@ -83,8 +86,7 @@ public:
     bool ensureOpen();
     bool isOpen() const { return record_ != nullptr; }
     // Whether the verdict of the check of the file opened last is still to
-    // be taken in. Until then what is written to the file is kept here too,
-    // to go into a new record if the verdict is that the file is damaged.
+    // be taken in.
     bool checking() const;
     // Whether the memory states of the open record are known: at once when
     // the file's are up to date, else once they have been worked out off
@@ -188,12 +190,22 @@ public:
     // How long another program may keep the file busy before the learner is
     // told; until then the answers wait without a word.
     static constexpr qint64 busyPatienceMs = 10000;
+    // While another program keeps the file busy, what waits is written
+    // again every so often without waiting for the next answer, and a
+    // record that could not be opened is opened again no more often than
+    // that.
+    static constexpr qint64 retryMs = 1000;
+    // A soak that replays event for event turns the tries on a timer off:
+    // then only the next write or read tries again.
+    void setRetrying(bool on);
 
     // The words the learner is told when a record could not be read, when
     // progress cannot be saved (what happened, what to do about it), and
     // when the choice to remember cannot be kept.
     static QString unreadableText(const QString& keptAs);
     static QString cannotSaveText(const QString& what, const QString& remedy);
+    // Remembering turned off while `answers` still wait for the file.
+    static QString notKeptText(const QString& what, int answers);
     static QString newerText(const QString& file);
     static QString wrongClockText(qint64 clock, qint64 builtAt);
     static QString futureAnswersText(qint64 latest);
@@ -231,7 +243,8 @@ private:
     // moved aside or deleted: that work opens the file by its name, and a
     // connection opened just before would find the journal of the file
     // that comes next under that name, or make one for the file deleted.
-    void endWork();
+    void endWork(LearningRecord* record);
+    void tryAgain();
     // Damaged memory states met in reading are worked out anew.
     void reworkDamagedStates();
     // The time an answer or a run is recorded at.
@@ -287,12 +300,18 @@ private:
     RunStart activeStart_;
     qint64 lastHandle_ = 0;
     QList<Write> unwritten_;   // not yet taken by the record
-    QList<Write> unconfirmed_; // taken by a file whose check has not answered yet
+    // Taken by the open file since it was opened: into a new record, should
+    // the file turn out damaged.
+    QList<Write> takenByFile_;
     QHash<qint64, qint64> runIds_; // run handle → id in the open file
     std::shared_ptr<FileWork> work_; // on the open file, while it runs
     std::vector<QThread*> workThreads_;
     WorkHook workHook_;
     qint64 busySince_ = -1;
+    qint64 openFailedAt_ = -1; // the clock when the file was last too busy to open
+    QString lastTrouble_;      // why the file took no write last
+    QTimer retry_;
+    bool retrying_ = true;
     bool flushing_ = false;
     bool toldCannotSave_ = false;
 };

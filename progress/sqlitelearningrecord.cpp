@@ -11,14 +11,20 @@
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QUrl>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,8 +57,15 @@ constexpr int sqliteShortRead = sqliteIoError | (2 << 8);
 // How long a write waits for another program's write lock. Two copies of
 // this program hold it for a fraction of a millisecond per answer; a lock
 // held longer is not waited out on the user-interface thread: the keeper
-// keeps the answer and writes it with the next one.
-constexpr int busyTimeoutMs = 250;
+// keeps the answer and writes it a moment later.
+constexpr int busyTimeoutMs = 20;
+// How many pages the write-ahead log may hold before it is folded into the
+// file, off the user-interface thread (SQLite's own default).
+constexpr int foldLogAfterPages = 1000;
+// A log folded on that thread can be emptied only once no commit has come
+// since the fold began, which a learner's pace leaves time for; commits in
+// a burst that keep it from that fold it themselves once it is this long.
+constexpr int foldLogHereAfterPages = 10 * foldLogAfterPages;
 // The check at opening runs on a thread of its own and may wait longer.
 constexpr int checkBusyTimeoutMs = 5000;
 // The most answers a run can hold; a count beyond is no count the program
@@ -374,8 +387,96 @@ bool SqliteLearningRecord::isOpen() const
     return statements_ != nullptr;
 }
 
+// Folds the write-ahead log into the file on a thread of its own, with a
+// connection of its own, when a commit has left the log long: a fold
+// writes pages all over the file and flushes it, which no answer waits
+// for. The fold is PASSIVE: it never waits for a reader or a writer and
+// never blocks one, and a log it could not fold whole is folded again
+// after a later commit. The connection is opened, and has read the file,
+// at once beside the record's own, so that it folds the log of that file
+// and no other that comes under its name later.
+class SqliteLearningRecord::LogFolder {
+public:
+    // Null when the connection cannot be had; then SQLite folds the log as
+    // it does by default, at a commit.
+    static std::unique_ptr<LogFolder> beside(sqlite3* record, const QString& file)
+    {
+        sqlite3* own = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr)
+                != SQLITE_OK
+            || sqlite3_exec(own, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close(own);
+            return nullptr;
+        }
+        return std::unique_ptr<LogFolder>(new LogFolder(record, own));
+    }
+    ~LogFolder()
+    {
+        sqlite3_wal_hook(record_, nullptr, nullptr);
+        {
+            const std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        sqlite3_close(own_);
+    }
+    LogFolder(const LogFolder&) = delete;
+    LogFolder& operator=(const LogFolder&) = delete;
+
+private:
+    LogFolder(sqlite3* record, sqlite3* own)
+        : record_(record)
+        , own_(own)
+        , thread_([this] { run(); })
+    {
+        // In the place of SQLite's folding at a commit, on the thread that
+        // commits.
+        sqlite3_wal_hook(record_, &LogFolder::committed, this);
+    }
+    static int committed(void* folder, sqlite3* record, const char*, int pages)
+    {
+        if (pages >= foldLogHereAfterPages)
+            sqlite3_wal_checkpoint_v2(record, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        else if (pages >= foldLogAfterPages)
+            static_cast<LogFolder*>(folder)->ask();
+        return SQLITE_OK;
+    }
+    void ask()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            asked_ = true;
+        }
+        wake_.notify_one();
+    }
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return asked_ || ending_; });
+            if (ending_)
+                return;
+            asked_ = false;
+            lock.unlock();
+            sqlite3_wal_checkpoint_v2(own_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+    }
+
+    sqlite3* record_;
+    sqlite3* own_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool asked_ = false;
+    bool ending_ = false;
+    std::thread thread_;
+};
+
 void SqliteLearningRecord::close()
 {
+    logFolder_.reset();
     statements_.reset();
     identity_ = {};
     readOnly_ = false;
@@ -802,8 +903,13 @@ bool SqliteLearningRecord::prepareSchema()
     if (!wal && journal.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
         journal.finish();
     // In WAL mode NORMAL loses nothing when the program is killed; only a
-    // power cut may lose the last answers.
-    return exec(QStringLiteral("PRAGMA synchronous = NORMAL")) && exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    // power cut may lose the answers since the log was last folded.
+    if (!exec(QStringLiteral("PRAGMA synchronous = NORMAL")) || !exec(QStringLiteral("PRAGMA foreign_keys = ON")))
+        return false;
+    const QVariant handle = QSqlDatabase::database(connection_, false).driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        logFolder_ = LogFolder::beside(*static_cast<sqlite3* const*>(handle.constData()), file_);
+    return true;
 }
 
 bool SqliteLearningRecord::migrate(int from)
@@ -1234,6 +1340,8 @@ QString SqliteLearningRecord::keptName(const QString& file, qint64 now)
 
 bool SqliteLearningRecord::setAside(QString* keptAs)
 {
+    // Its log is folded no more, before its name goes to another file.
+    logFolder_.reset();
     // Another copy of the program may have set this file aside already, or
     // forgotten it, and made a new record in its place: that one stays.
     if (!identity_.valid || identityOf(file_) != identity_) {
@@ -1310,7 +1418,7 @@ std::function<LearningRecord::WorkedOutStates()> SqliteLearningRecord::stateWork
     // What the opening found out of date is worked out, whatever the file's
     // header of the states says.
     return [work = StatesWork{file_, schedule_.targetRecall(), schedule_.days(), clock_(), anew || !statesUpToDate_,
-                              readOnly_}] {
+                              readOnly_, workStop_}] {
         const StatesOutcome outcome = workOutStates(work);
         if (outcome.code != 0)
             logLine(work.file, QStringLiteral("memory states: SQLite code %1").arg(outcome.code));
@@ -1326,12 +1434,18 @@ std::function<LearningRecord::WorkedOutMastery()> SqliteLearningRecord::masteryW
 {
     // A record that keeps no mastery has none to work out.
     return [work = MasteryWork{file_, keepsJournal() ? rules_ : nullptr, clock_(), anew || !masteryUpToDate_,
-                               readOnly_}] {
+                               readOnly_, workStop_}] {
         const MasteryOutcome outcome = workOutMastery(work);
         if (outcome.code != 0)
             logLine(work.file, QStringLiteral("mastery of the rules: SQLite code %1").arg(outcome.code));
         return WorkedOutMastery{outcome.workedOut, outcome.stored, outcome.mastery};
     };
+}
+
+void SqliteLearningRecord::stopWork()
+{
+    workStop_->store(true);
+    workStop_ = std::make_shared<std::atomic<bool>>(false);
 }
 
 LearningRecord::Problem SqliteLearningRecord::checkFile(const QString& file)

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -16,9 +17,10 @@
 namespace brelo {
 
 // The learning record in one SQLite file (Qt's QSQLITE driver): WAL journal,
-// a schema version in PRAGMA user_version, prepared statements only, a short
-// busy timeout so that two copies of the program can write at once without
-// a long wait when another program holds the file. The folder is for the
+// folded into the file on a thread of its own, a schema version in PRAGMA
+// user_version, prepared statements only, a short busy timeout so that two
+// copies of the program can write at once without a long wait when another
+// program holds the file. The folder is for the
 // user alone (0700) and so are the file and its -wal and -shm companions
 // (0600): made so, or tightened when found open to others. None of the
 // three files may be a symbolic link.
@@ -63,6 +65,7 @@ public:
     std::function<Problem()> fileCheck() const override;
     std::function<WorkedOutStates()> stateWork(bool anew) const override;
     std::function<WorkedOutMastery()> masteryWork(bool anew) const override;
+    void stopWork() override;
     bool statesUpToDate() const override { return statesUpToDate_; }
     bool masteryUpToDate() const override { return masteryUpToDate_; }
     bool statesDamaged() override { return std::exchange(statesDamaged_, false); }
@@ -114,6 +117,7 @@ public:
 private:
     struct Statements;
     struct Schema;
+    class LogFolder;
     struct RunAnswers;
     enum class Judgement {
         Current,
@@ -204,6 +208,9 @@ private:
     int version_;
     QString connection_;
     std::unique_ptr<Statements> statements_;
+    std::unique_ptr<LogFolder> logFolder_; // while the file is open for writing
+    // Set to stop the work made since it was made.
+    std::shared_ptr<std::atomic<bool>> workStop_ = std::make_shared<std::atomic<bool>>(false);
     ReviewSchedule schedule_; // the rules of the cache and the target recall
     std::function<qint64()> clock_;
     FileIdentity identity_; // of the file open now

@@ -36,28 +36,6 @@ public:
         QString informative; // the text under the box's own text, if any
     };
 
-    void message(QWidget*, const QString& text, const QString& title, Icon icon) override
-    {
-        boxes.append({text, title, icon, QString()});
-        if (onMessage)
-            onMessage(boxes.last());
-    }
-    void informativeMessage(QWidget*, const QString& text, const QString& informativeText, const QString& title,
-                            Icon icon) override
-    {
-        boxes.append({text, title, icon, informativeText});
-        if (onMessage)
-            onMessage(boxes.last());
-    }
-    // A question is recorded as a box with the question icon and answered
-    // with `answerYes`.
-    bool ask(QWidget*, const QString& text, const QString& title) override
-    {
-        boxes.append({text, title, Icon::Question, QString()});
-        if (onMessage)
-            onMessage(boxes.last());
-        return answerYes;
-    }
     void beep() override { ++beeps; }
 
     void clear()
@@ -77,6 +55,30 @@ public:
     int beeps = 0;
     bool answerYes = false;
     std::function<void(const Box&)> onMessage;
+
+protected:
+    void showMessage(QWidget*, const QString& text, const QString& title, Icon icon) override
+    {
+        boxes.append({text, title, icon, QString()});
+        if (onMessage)
+            onMessage(boxes.last());
+    }
+    void showInformativeMessage(QWidget*, const QString& text, const QString& informativeText, const QString& title,
+                                Icon icon) override
+    {
+        boxes.append({text, title, icon, informativeText});
+        if (onMessage)
+            onMessage(boxes.last());
+    }
+    // A question is recorded as a box with the question icon and answered
+    // with `answerYes`.
+    bool showQuestion(QWidget*, const QString& text, const QString& title) override
+    {
+        boxes.append({text, title, Icon::Question, QString()});
+        if (onMessage)
+            onMessage(boxes.last());
+        return answerYes;
+    }
 };
 
 // One run of the program with recorded feedback and a fixed seed; with a

@@ -30,9 +30,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -137,6 +139,7 @@ public:
     std::function<Problem()> fileCheck() const override { return record_.fileCheck(); }
     std::function<WorkedOutStates()> stateWork(bool anew) const override { return record_.stateWork(anew); }
     std::function<WorkedOutMastery()> masteryWork(bool anew) const override { return record_.masteryWork(anew); }
+    void stopWork() override { record_.stopWork(); }
     bool statesUpToDate() const override { return record_.statesUpToDate(); }
     bool masteryUpToDate() const override { return record_.masteryUpToDate(); }
     bool statesDamaged() override { return record_.statesDamaged(); }
@@ -212,7 +215,48 @@ enum class Outcome {
     Refused,   // not written at all, told once
 };
 
+// Another process that holds the record's write lock, as a program that
+// writes does, until it lets go.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& file) { process_.start(QStringLiteral(BRELO_LOCKER), {file}); }
+    ~LockHolder() { letGo(); }
+    bool holds() { return process_.waitForReadyRead(10000) && process_.readLine() == "locked\n"; }
+    void letGo()
+    {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(10000))
+            process_.kill();
+        process_.waitForFinished(5000);
+    }
+
+private:
+    QProcess process_;
+};
+
+// What the windows' thread may spend on a call while another program holds
+// the lock: far more than the moment it waits for the lock, far less than
+// waiting the lock out.
+constexpr qint64 callPatienceMs = 200;
+
+template <class Call>
+qint64 millisecondsTaken(Call call)
+{
+    QElapsedTimer taken;
+    taken.start();
+    call();
+    return taken.elapsed();
+}
+
+qint64 systemClock()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
 } // namespace
+
+static void recordOneRun(const QString& folder);
+static bool settled(RecordKeeper& keeper);
 
 Q_DECLARE_METATYPE(Outcome)
 Q_DECLARE_METATYPE(RecordWithAMoment::Call)
@@ -249,12 +293,18 @@ private Q_SLOTS:
     void hostileFiles();
     void damageFoundWhileTheRecordIsInUse_data();
     void damageFoundWhileTheRecordIsInUse();
+    void damageFoundAfterTheCheck();
     void folderThatCannotBeWritten();
     void fullDisk();
     void fileKeptBusyByAnotherProgram();
+    void lockHeldByAnotherProcess_data();
+    void lockHeldByAnotherProcess();
+    void forgetWhileWorkWaitsForTheLock();
+    void turnedOffWithAnswersWaiting();
     void offWritesNothing();
     void forgetDeletesTheRecord();
     void twoWritersAtOnce();
+    void logFoldedBesideTheAnswers();
     void twoCopiesMakeTheRecordAtOnce();
     void forgetInAnotherCopy();
     void relativeFoldersAreIgnored_data();
@@ -869,6 +919,44 @@ void TestLearningRecord::damageFoundWhileTheRecordIsInUse()
     QCOMPARE(test::sqlValue(place.recordFile, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 
+// The check found the file sound, and then a page of it goes bad with the
+// answers of this run on it, as on a failing disk: the file is set aside,
+// and the new record holds the run with every answer given since the
+// opening.
+void TestLearningRecord::damageFoundAfterTheCheck()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("record.sqlite"));
+    {
+        SqliteLearningRecord record(file);
+        QVERIFY(record.open().ok);
+        for (int i = 0; i < 400; ++i) {
+            const qint64 run = record.startRun({QStringLiteral("1a-c"), QStringLiteral("standard"), ++clockTick});
+            QVERIFY(record.recordAnswer(run, answer({ItemKind::Noun, i % 155, 1 + i % 3}, true)));
+            QVERIFY(record.finishRun(run, ++clockTick));
+        }
+    }
+    Keeper keeper(dir.path());
+    QTRY_VERIFY(settled(keeper.keeper));
+    const qint64 run = keeper.keeper.runStarted(QStringLiteral("2"), QStringLiteral("standard"));
+    for (int verb = 0; verb < 3; ++verb)
+        keeper.keeper.answerChecked(run, {ItemKind::Verb, verb, 0}, false, false);
+    // The log folded into the file, and the file's last page of answers,
+    // which holds this run's, overwritten.
+    runSql(file, {QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")});
+    QVERIFY(test::damagePage(file, QStringLiteral("answers")));
+    const QList<RecordedRun> runs = keeper.keeper.runs();
+    const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("record.sqlite.unreadable-*")});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(keeper.told(), QStringList{RecordKeeper::unreadableText(dir.filePath(kept.at(0)))});
+    QCOMPARE(keeper.keeper.unwritten(), 0);
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs.at(0).answers, 3);
+    keeper.keeper.answerChecked(run, {ItemKind::Verb, 3, 0}, false, false);
+    QCOMPARE(keeper.keeper.dueCount(ItemKind::Verb), 4);
+    QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
 void TestLearningRecord::folderThatCannotBeWritten()
 {
     // A plain file stands where the record's folder should be: no one, not
@@ -966,6 +1054,107 @@ void TestLearningRecord::fileKeptBusyByAnotherProgram()
     QCOMPARE(keeper.keeper.unwritten(), 0);
     QCOMPARE(keeper.keeper.dueCount(ItemKind::Verb), 5);
     QCOMPARE(keeper.keeper.runs().at(0).answers, 6);
+    QCOMPARE(keeper.told().size(), 1);
+}
+
+void TestLearningRecord::lockHeldByAnotherProcess_data()
+{
+    QTest::addColumn<bool>("beforeOpening");
+    QTest::addColumn<bool>("statesToWorkOut");
+    QTest::newRow("taken while the record is open") << false << false;
+    QTest::newRow("taken before the record is opened") << true << false;
+    // The states are worked out at the opening, and wait for the lock to
+    // store them.
+    QTest::newRow("taken before the record is opened, its states to work out") << true << true;
+}
+
+// Another process holds the record's write lock: every call on the windows'
+// thread returns at once, the answers wait without a word, and once the
+// lock is gone they reach the file without another answer.
+void TestLearningRecord::lockHeldByAnotherProcess()
+{
+    QFETCH(bool, beforeOpening);
+    QFETCH(bool, statesToWorkOut);
+    QTemporaryDir dir;
+    recordOneRun(dir.path());
+    const QString file = dir.filePath(QStringLiteral("record.sqlite"));
+    if (statesToWorkOut)
+        runSql(file, {QStringLiteral("DELETE FROM memory_cache")});
+    std::optional<LockHolder> lock;
+    if (beforeOpening) {
+        lock.emplace(file);
+        QVERIFY(lock->holds());
+    }
+    Keeper keeper(dir.path(), systemClock);
+    bool opened = false;
+    QVERIFY(millisecondsTaken([&] { opened = keeper.keeper.ensureOpen(); }) < callPatienceMs);
+    QVERIFY(opened);
+    if (!beforeOpening) {
+        lock.emplace(file);
+        QVERIFY(lock->holds());
+    }
+    qint64 run = 0;
+    QVERIFY(millisecondsTaken([&] { run = keeper.keeper.runStarted(QStringLiteral("2"), QStringLiteral("standard")); })
+            < callPatienceMs);
+    for (int verb = 0; verb < 3; ++verb) {
+        QVERIFY(millisecondsTaken([&] { keeper.keeper.answerChecked(run, {ItemKind::Verb, verb, 0}, false, false); })
+                < callPatienceMs);
+    }
+    QVERIFY(millisecondsTaken([&] { keeper.keeper.dueCount(ItemKind::Noun); }) < callPatienceMs);
+    QCOMPARE(keeper.keeper.unwritten(), 4);
+    lock->letGo();
+    QTRY_COMPARE_WITH_TIMEOUT(keeper.keeper.unwritten(), 0, 10000);
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM answers WHERE kind = 'verb'")),
+             QStringLiteral("3"));
+    QTRY_VERIFY(settled(keeper.keeper));
+    QCOMPARE(keeper.keeper.dueCount(ItemKind::Verb), 3);
+    QVERIFY(keeper.told().isEmpty());
+}
+
+// The memory states worked out at the opening wait for another process's
+// lock to store them; a Forget meanwhile does not wait that out.
+void TestLearningRecord::forgetWhileWorkWaitsForTheLock()
+{
+    QTemporaryDir dir;
+    recordOneRun(dir.path());
+    const QString file = dir.filePath(QStringLiteral("record.sqlite"));
+    runSql(file, {QStringLiteral("DELETE FROM memory_cache")});
+    LockHolder lock(file);
+    QVERIFY(lock.holds());
+    Keeper keeper(dir.path(), systemClock);
+    QVERIFY(keeper.keeper.ensureOpen());
+    QTest::qWait(50); // the work is at the lock
+    bool forgotten = false;
+    QVERIFY(millisecondsTaken([&] { forgotten = keeper.keeper.forget(); }) < callPatienceMs);
+    QVERIFY(forgotten);
+    QVERIFY(!QFileInfo::exists(file));
+}
+
+// Remembering is turned off while answers wait for another process's
+// lock: they are let go, and the learner is told so.
+void TestLearningRecord::turnedOffWithAnswersWaiting()
+{
+    QTemporaryDir dir;
+    Keeper keeper(dir.path());
+    const QString file = dir.filePath(QStringLiteral("record.sqlite"));
+    const qint64 run = keeper.keeper.runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
+    keeper.keeper.answerChecked(run, kert1, false, false);
+    {
+        LockHolder lock(file);
+        QVERIFY(lock.holds());
+        keeper.keeper.answerChecked(run, tukor2, false, false);
+        keeper.keeper.answerChecked(run, kert3, true, false);
+        QCOMPARE(keeper.keeper.unwritten(), 2);
+        keeper.keeper.setRemembering(false);
+        QCOMPARE(keeper.told(),
+                 QStringList{RecordKeeper::notKeptText(
+                     QStringLiteral("another program is using the file %1").arg(file), 2)});
+    }
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM answers")), QStringLiteral("1"));
+    // Nothing waits any more, and nothing more is said.
+    QCOMPARE(keeper.keeper.unwritten(), 0);
+    keeper.keeper.setRemembering(true);
+    keeper.keeper.setRemembering(false);
     QCOMPARE(keeper.told().size(), 1);
 }
 
@@ -1069,6 +1258,34 @@ void TestLearningRecord::twoWritersAtOnce()
 // Two copies of the program started at the same moment, with no record
 // yet, both open it and record: many times, the second a little later each
 // time, so that it meets the first at every step of making the file.
+// The write-ahead log is folded into the file off the thread that answers,
+// but it is folded: over many answers at a pace that leaves the fold a
+// moment now and then, it stays about as short as SQLite keeps it by
+// default, never growing with every answer, and nothing is lost.
+void TestLearningRecord::logFoldedBesideTheAnswers()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("record.sqlite"));
+    const QString log = file + QStringLiteral("-wal");
+    constexpr int answers = 1500; // some 12,000 pages of log unfolded
+    qint64 longest = 0;
+    {
+        SqliteLearningRecord record(file);
+        QVERIFY(record.open().ok);
+        const qint64 run = record.startRun({QStringLiteral("1a-c"), QStringLiteral("extended"), ++clockTick});
+        for (int i = 0; i < answers; ++i) {
+            QVERIFY(record.recordAnswer(run, answer({ItemKind::Noun, i % 155, 1 + i % 3}, i % 3 != 0)));
+            longest = std::max(longest, QFileInfo(log).size());
+            if (i % 100 == 99)
+                QThread::msleep(50);
+        }
+        QVERIFY(record.finishRun(run, ++clockTick));
+    }
+    QVERIFY2(longest < 16 * 1024 * 1024, qPrintable(QStringLiteral("the log grew to %1 bytes").arg(longest)));
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM answers")).toInt(), answers);
+    QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
 void TestLearningRecord::twoCopiesMakeTheRecordAtOnce()
 {
     constexpr int attempts = 30;
@@ -1796,6 +2013,10 @@ static int openAtOnce(const QString& folder)
     keeper->ensureOpen();
     const qint64 run = keeper->runStarted(QStringLiteral("1a"), QStringLiteral("standard"));
     keeper->answerChecked(run, kert1, false, false);
+    // The other copy may hold the lock a moment longer than a write waits
+    // for it: then the answer is written a moment later.
+    for (QDeadlineTimer patience(10000); keeper->unwritten() > 0 && !patience.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return keeper->unwritten() == 0 && keeper->dueCount(ItemKind::Noun) == 1 ? 0 : 1;
 }
 

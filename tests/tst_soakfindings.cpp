@@ -4,11 +4,13 @@
 #include "support.h"
 
 #include "app/abouttext.h"
+#include "progress/recordkeeper.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 using namespace brelo;
@@ -22,7 +24,14 @@ namespace {
 // events, deletions), as when the learner takes a moment to read it.
 class ModalFeedback : public Feedback {
 public:
-    void message(QWidget* parent, const QString& text, const QString&, Icon) override
+    void beep() override {}
+
+    QStringList texts;
+    std::function<void()> whileOpen;
+    std::function<void()> atAnswer;
+
+protected:
+    void showMessage(QWidget* parent, const QString& text, const QString&, Icon) override
     {
         texts.append(text);
         QPointer<QDialog> box = new QDialog(parent);
@@ -40,16 +49,11 @@ public:
         // A box whose window went while it was open has gone with it.
         delete box;
     }
-    bool ask(QWidget* parent, const QString& text, const QString& title) override
+    bool showQuestion(QWidget* parent, const QString& text, const QString& title) override
     {
-        message(parent, text, title, Icon::Question);
+        showMessage(parent, text, title, Icon::Question);
         return false;
     }
-    void beep() override {}
-
-    QStringList texts;
-    std::function<void()> whileOpen;
-    std::function<void()> atAnswer;
 };
 
 } // namespace
@@ -58,6 +62,7 @@ class TestSoakFindings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void splashTimerDuringAboutMessage();
+    void recordTroubleWhileABoxIsOpen();
 };
 
 // The learner clicks the picture of the splash window within its 800 ms and
@@ -99,6 +104,44 @@ void TestSoakFindings::splashTimerDuringAboutMessage()
     QVERIFY(program.alap());
     QVERIFY(program.alap()->isVisible());
     QVERIFY(program.hatter());
+}
+
+// The record's trouble comes to the windows' thread while the learner reads
+// the box of a wrong answer (a queued call that the box's loop runs). It is
+// told after that box has been closed and the drill has gone on, never in a
+// box over the other; told twice in that time, it is told twice in turn.
+void TestSoakFindings::recordTroubleWhileABoxIsOpen()
+{
+    test::WordDrill drill(1);
+    test::RecordingFeedback& feedback = drill.run.feedback;
+    const QString trouble = RecordKeeper::cannotSaveText(QStringLiteral("the disk is full"),
+                                                         QStringLiteral("Free some space on the disk."));
+    int open = 0;
+    int mostOpen = 0;
+    bool handlerDone = false;
+    bool toldAfterTheHandler = true;
+    feedback.onMessage = [&](const test::RecordingFeedback::Box& box) {
+        mostOpen = std::max(mostOpen, ++open);
+        if (box.text == trouble)
+            toldAfterTheHandler = toldAfterTheHandler && handlerDone;
+        if (feedback.boxes.size() == 1) {
+            Q_EMIT drill.run.program.records().problem(trouble);
+            Q_EMIT drill.run.program.records().problem(trouble);
+            QCoreApplication::processEvents();
+        }
+        --open;
+    };
+    QVERIFY(test::press(drill.window, "Command1"));
+    drill.answer(QStringLiteral("rossz"));
+    handlerDone = true;
+    QCOMPARE(feedback.boxes.size(), 1);
+    QTRY_COMPARE(feedback.boxes.size(), 3);
+    QVERIFY(feedback.boxes.at(0).text != trouble);
+    QCOMPARE(feedback.boxes.at(1).text, trouble);
+    QCOMPARE(feedback.boxes.at(2).text, trouble);
+    QCOMPARE(feedback.boxes.at(1).title, Program::recordTitle());
+    QCOMPARE(mostOpen, 1);
+    QVERIFY(toldAfterTheHandler);
 }
 
 QTEST_MAIN(TestSoakFindings)

@@ -451,18 +451,20 @@ struct BoxRun {
 // beeps) are taken as read.
 class CompletionBoxes : public BoxFeedback {
 public:
-    void message(QWidget* parent, const QString& text, const QString& title, Icon icon) override
-    {
-        if (icon == Icon::Stop)
-            BoxFeedback::message(parent, text, title, icon);
-    }
-    void informativeMessage(QWidget* parent, const QString& text, const QString& informativeText,
-                            const QString& title, Icon icon) override
-    {
-        if (icon == Icon::Stop)
-            BoxFeedback::informativeMessage(parent, text, informativeText, title, icon);
-    }
     void beep() override {}
+
+protected:
+    void showMessage(QWidget* parent, const QString& text, const QString& title, Icon icon) override
+    {
+        if (icon == Icon::Stop)
+            BoxFeedback::showMessage(parent, text, title, icon);
+    }
+    void showInformativeMessage(QWidget* parent, const QString& text, const QString& informativeText,
+                                const QString& title, Icon icon) override
+    {
+        if (icon == Icon::Stop)
+            BoxFeedback::showInformativeMessage(parent, text, informativeText, title, icon);
+    }
 };
 
 // What the window manager showed of a message box, and a screen reader.

@@ -205,8 +205,8 @@ void useTheRecord()
             fault("a run shown out of range");
     }
     const ProgressHistory history = buildHistory(runs, keeper.missedMost(historyMissedItems), lessonTables());
-    for (const HistoryRun& row : history.runs) {
-        if (row.percent < 0 || row.percent > 100)
+    for (const RecordedRun& row : history.runs) {
+        if (runShare(row) < 0 || runShare(row) > 100)
             fault("a share shown out of range");
     }
     // The mastery of the rules as the menu and the history show it.

@@ -98,26 +98,26 @@ SharedSpeech::SharedSpeech(Speech& speech)
     connect(&speech, &Speech::soundStarted, this, &Speech::soundStarted);
 }
 
-void SoakFeedback::message(QWidget* parent, const QString& text, const QString& title, Icon icon)
+void SoakFeedback::showMessage(QWidget* parent, const QString& text, const QString& title, Icon icon)
 {
     // Served once the box is on screen, inside its event loop.
     QTimer::singleShot(0, QCoreApplication::instance(), [this] { serveBoxes(); });
-    BoxFeedback::message(parent, text, title, icon);
+    BoxFeedback::showMessage(parent, text, title, icon);
     afterBox();
 }
 
-void SoakFeedback::informativeMessage(QWidget* parent, const QString& text, const QString& informativeText,
-                                      const QString& title, Icon icon)
+void SoakFeedback::showInformativeMessage(QWidget* parent, const QString& text, const QString& informativeText,
+                                          const QString& title, Icon icon)
 {
     QTimer::singleShot(0, QCoreApplication::instance(), [this] { serveBoxes(); });
-    BoxFeedback::informativeMessage(parent, text, informativeText, title, icon);
+    BoxFeedback::showInformativeMessage(parent, text, informativeText, title, icon);
     afterBox();
 }
 
-bool SoakFeedback::ask(QWidget* parent, const QString& text, const QString& title)
+bool SoakFeedback::showQuestion(QWidget* parent, const QString& text, const QString& title)
 {
     QTimer::singleShot(0, QCoreApplication::instance(), [this] { serveBoxes(); });
-    const bool yes = BoxFeedback::ask(parent, text, title);
+    const bool yes = BoxFeedback::showQuestion(parent, text, title);
     afterBox();
     return yes;
 }
@@ -125,8 +125,8 @@ bool SoakFeedback::ask(QWidget* parent, const QString& text, const QString& titl
 void SoakFeedback::afterBox()
 {
     // A box may have come up over another one, from an event that the
-    // other's loop ran (the record's trouble is told so): the one below is
-    // served once the one on top has gone.
+    // other's loop ran: the one below is served once the one on top has
+    // gone.
     if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
         QTimer::singleShot(0, QCoreApplication::instance(), [this] { serveBoxes(); });
 }
@@ -443,6 +443,9 @@ void Driver::startRun()
     }
     program_ = std::make_unique<Program>(feedback_, random_, RecordPlace::inFolder(recordFolder_));
     program_->records().setClock([this] { return clock_; });
+    // A busy file is tried again at the learner's next step, not on a timer
+    // that fires at another event in every run.
+    program_->records().setRetrying(false);
     // The soak's clock starts on a fixed day, whatever day this build was
     // made; the program is told it was made the year before, so that it
     // does not take the soak's clock for a wrong one.

@@ -85,10 +85,6 @@ public:
         QString asker; // object name of the window that showed the box
     };
 
-    void message(QWidget* parent, const QString& text, const QString& title, Icon icon) override;
-    void informativeMessage(QWidget* parent, const QString& text, const QString& informativeText,
-                            const QString& title, Icon icon) override;
-    bool ask(QWidget* parent, const QString& text, const QString& title) override;
     void beep() override { ++beeps; }
 
     QList<Box> boxes;     // since the checker last took them
@@ -96,6 +92,12 @@ public:
     long long beeps = 0;
     std::function<void()> whileOpen;
     std::function<void(QWidget* box)> answer;
+
+protected:
+    void showMessage(QWidget* parent, const QString& text, const QString& title, Icon icon) override;
+    void showInformativeMessage(QWidget* parent, const QString& text, const QString& informativeText,
+                                const QString& title, Icon icon) override;
+    bool showQuestion(QWidget* parent, const QString& text, const QString& title) override;
 
 private:
     // Records and answers the box on top, once.
