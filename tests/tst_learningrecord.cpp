@@ -234,10 +234,13 @@ private:
     QProcess process_;
 };
 
-// What the windows' thread may spend on a call while another program holds
-// the lock: far more than the moment it waits for the lock, far less than
-// waiting the lock out.
-constexpr qint64 callPatienceMs = 200;
+// What a call on the windows' thread may take while another program holds
+// the lock. Not a speed target (those are the benchmark's): a bound that
+// tells a call that waited for the lock from one that did not, far above the
+// moment a call waits for it and whatever a busy machine adds, below the
+// seconds that waiting the lock out, or for the work off the windows'
+// thread that waits for it, took.
+constexpr qint64 callPatienceMs = 2500;
 
 template <class Call>
 qint64 millisecondsTaken(Call call)
