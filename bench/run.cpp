@@ -538,6 +538,7 @@ void addRuleRows(std::vector<Row>& rows, const std::map<std::string, double>& ru
     const double costMedian = figure(rules, "mastery.median_ms");
     rows.push_back({cost + ": median", fixed(costMedian, 1) + " ms", "< 50 ms", verdict(costMedian < 50)});
     rows.push_back({cost + ": worst", fixed(figure(rules, "mastery.worst_ms"), 1) + " ms", "", ""});
+}
 
 // The answer latency without and with a feature: the same child run in the
 // two modes (`command(false)` and `command(true)`), alternated round by
