@@ -13,6 +13,8 @@
 #include <optional>
 #include <utility>
 
+struct sqlite3;
+
 namespace brelo {
 
 // The learning record in one SQLite file (Qt's QSQLITE driver): WAL journal,
@@ -45,8 +47,9 @@ public:
     // "BRL" in the application id's three high bytes: a record of this
     // program; the low byte is the oldest record version that may write it.
     static constexpr int applicationTag = 0x42524C00;
-    // The first record version with the journal of mistakes and the
-    // mastery of the rules.
+    // The first record version with the journal of mistakes, the mastery
+    // of the rules and the counts that the history reads without the
+    // answers.
     static constexpr int journalVersion = 3;
 
     // The record in `file`, as the programs of record version `version`
@@ -103,6 +106,18 @@ public:
     // connection of its own; any thread.
     static Problem checkFile(const QString& file);
 
+    // What one answer adds to the items its run missed and to those of
+    // them that it also had right at the first attempt of a showing (they
+    // came back and left the drill's pool), which the record keeps with the
+    // run for RecordedRun::items: given whether the run had missed the
+    // answer's item before, and had it right at the first attempt of a
+    // showing before.
+    struct ItemCounts {
+        int missed = 0;
+        int back = 0;
+    };
+    static ItemCounts itemCountsStep(bool right, bool afterMiss, bool missedBefore, bool rightFirstBefore);
+
     // Device and inode of a file.
     struct FileIdentity {
         quint64 device = 0;
@@ -114,7 +129,6 @@ public:
 private:
     struct Statements;
     struct Schema;
-    struct RunAnswers;
     enum class Judgement {
         Current,
         New,
@@ -128,6 +142,8 @@ private:
     // links; the file is made when it is missing.
     bool preparePlace();
     bool connect();
+    // SQLite's own connection under Qt's, for reads of many rows.
+    sqlite3* connectionHandle() const;
     // When the file cannot be written (a full disk, a medium that can only
     // be read), it is still read, as it is: without its journal's index,
     // which could not be made. True when it is open so.
@@ -170,12 +186,13 @@ private:
     qint64 countedTime(qint64 answeredAt, qint64 since) const;
     bool keepsJournal() const { return version_ >= journalVersion; }
     void bindMemory(const RecordItem& item, const ItemMemory& memory);
-    // The items of `runs` and those right at the first attempt, from their
-    // answers (RecordedRun::items).
-    bool workOutItems(QList<RecordedRun>& runs);
-    // The answers of the runs that the rows `from` (run, byNoun, item,
-    // person, right, after_miss) give, into `found`.
-    bool readRunsAnswers(const QString& from, QHash<qint64, RunAnswers>* found);
+    // What the answer adds to its run's items, from the run's answers so far.
+    bool countItem(qint64 run, const CheckedAnswer& answer, ItemCounts* counted);
+    // The counts of a record migrated to keep them, from its answers.
+    bool countFromAnswers();
+    // The items of those `runs` whose counts the file does not hold, or not
+    // believably, worked out from their answers (RecordedRun::items).
+    bool workOutItems(QList<RecordedRun>& runs, const QList<qsizetype>& uncounted);
     bool setAside(QString* keptAs);
     bool exec(QSqlQuery& query);
     bool exec(const QString& statement);
