@@ -5,7 +5,9 @@
 // their answers are then written in one transaction, a month of runs a day
 // at a time, each run of one exercise with 20 to 155 answers and about one
 // in ten wrong, each wrong one in the journal of mistakes, three in four of
-// them naming a rule the item exercises; last the store opens it once more
+// them naming a rule the item exercises, with the counts that the record
+// keeps for the history as its own writes keep them; last the store opens
+// it once more
 // and so works out the memory states of the review schedule and the mastery
 // of the rules, as a record that the program has kept holds them; with
 // --without-states it has neither, as a record of an older version, or one
