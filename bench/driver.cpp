@@ -18,7 +18,8 @@
 //                     diagnosis itself timed alone; then the redraw attempts
 //                     of N more extended 1a runs
 //   --history N       headless: the record opened and checked, what the
-//                     history window reads of it timed alone, then the
+//                     history window reads of it timed alone (the runs with
+//                     the items missed most, and the Rules part), then the
 //                     history window opened N times from the chooser's menu,
 //                     each time timed from the click to the window's first
 //                     paint (needs --record)
@@ -60,14 +61,16 @@
 // The latency mode prints "key value" lines for brelo_bench to read.
 
 #include "app/alap.h"
-#include "bench/median.h"
+#include "app/lessontables.h"
 #include "app/program.h"
 #include "app/sobre.h"
 #include "app/startup.h"
+#include "bench/median.h"
 #include "kit/desktop.h"
 #include "kit/feedback.h"
 #include "kit/randomsource.h"
 #include "progress/progresshistory.h"
+#include "progress/rulehistory.h"
 #include "rewrite/b09d4.h"
 #include "rewrite/story.h"
 #include "speech/modulespeech.h"
@@ -862,6 +865,17 @@ void history(int count)
             fail("the record has no runs");
     }
     std::printf("history.read_ms %.3f\n", median(reads));
+    // The Rules part's: the mastery and the latest mistakes with each rule.
+    std::vector<double> ruleReads;
+    for (int i = 0; i < 3; ++i) {
+        const Clock::time_point begin = Clock::now();
+        if (!run.program.records().mastery())
+            fail("the mastery of the rules is not known");
+        for (const LessonRule& rule : lessonTables().rules())
+            run.program.records().latestMistakes(rule.key, historyRuleMistakes);
+        ruleReads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+    }
+    std::printf("history.rules_read_ms %.3f\n", median(ruleReads));
     FirstPaint watch;
     qApp->installEventFilter(&watch);
     QAction* item = run.program.alap()->historyItem();

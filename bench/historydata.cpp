@@ -5,7 +5,9 @@
 // their answers are then written in one transaction, a month of runs a day
 // at a time, each run of one exercise with 20 to 155 answers and about one
 // in ten wrong, each wrong one in the journal of mistakes, three in four of
-// them naming a rule the item exercises; last the store opens it once more
+// them naming a rule the item exercises, with the counts that the record
+// keeps for the history as its own writes keep them; last the store opens
+// it once more
 // and so works out the memory states of the review schedule and the mastery
 // of the rules, as a record that the program has kept holds them; with
 // --without-states it has neither, as a record of an older version, or one
@@ -17,6 +19,7 @@
 #include "progress/sqlitelearningrecord.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,6 +27,7 @@
 
 #include <cstdio>
 #include <random>
+#include <utility>
 
 using namespace brelo;
 
@@ -92,6 +96,13 @@ int main(int argc, char* argv[])
         int answers = 0;
         int first = 0;
         int misses = 0;
+        // The counts the record keeps for the history, as its own writes
+        // keep them: per item (by noun alone in 1a-c) whether it was missed
+        // and whether it was right at the first attempt.
+        const bool byNoun = qstrcmp(exercise.name, "1a-c") == 0;
+        QHash<int, std::pair<bool, bool>> seen;
+        SqliteLearningRecord::ItemCounts counted;
+        QVariant firstAnswer;
         QVariantList answerRows;
         run.addBindValue(QString::fromLatin1(exercise.name));
         run.addBindValue(i % 7 == 0 ? QStringLiteral("extended") : QStringLiteral("standard"));
@@ -118,6 +129,17 @@ int main(int argc, char* argv[])
                 answer.addBindValue(at);
                 exec(answer);
                 ++answers;
+                if (!firstAnswer.isValid())
+                    firstAnswer = answer.lastInsertId();
+                auto& [missed, rightFirst] = seen[byNoun ? index : index * 4 + person];
+                const bool right = attempt == 1;
+                const bool afterMiss = wrong && attempt == 1;
+                const SqliteLearningRecord::ItemCounts step =
+                    SqliteLearningRecord::itemCountsStep(right, afterMiss, missed, rightFirst);
+                counted.missed += step.missed;
+                counted.back += step.back;
+                missed = missed || !right;
+                rightFirst = rightFirst || (right && !afterMiss);
                 if (attempt == 0) {
                     const ItemKind kind = story ? ItemKind::Sentence : exercise.kind[0] == 'n' ? ItemKind::Noun
                                                                                                : ItemKind::Verb;
@@ -137,13 +159,16 @@ int main(int argc, char* argv[])
         const bool finished = random() % 8 != 0;
         QSqlQuery summary(db);
         summary.prepare(QStringLiteral(
-            "UPDATE runs SET ended_at = ?, last_answer_at = ?, answers = ?, first_attempt_right = ?, misses = ? "
-            "WHERE id = ?"));
+            "UPDATE runs SET ended_at = ?, last_answer_at = ?, answers = ?, first_attempt_right = ?, misses = ?, "
+            "first_answer = ?, items_missed = ?, items_back = ? WHERE id = ?"));
         summary.addBindValue(finished ? QVariant(at + 1000) : QVariant());
         summary.addBindValue(at);
         summary.addBindValue(answers);
         summary.addBindValue(first);
         summary.addBindValue(misses);
+        summary.addBindValue(firstAnswer);
+        summary.addBindValue(counted.missed);
+        summary.addBindValue(counted.back);
         summary.addBindValue(id);
         exec(summary);
         // Three or four runs a day.
@@ -151,8 +176,9 @@ int main(int argc, char* argv[])
     }
     QSqlQuery items(db);
     items.prepare(QStringLiteral(
-        "INSERT INTO items (kind, item, person, last_run, missed_in_last_run) "
-        "SELECT kind, item, person, max(run_id), 0 FROM answers GROUP BY kind, item, person"));
+        "INSERT INTO items (kind, item, person, last_run, missed_in_last_run, wrong, first_wrong) "
+        "SELECT kind, item, person, max(run_id), 0, sum(right = 0), min(CASE WHEN right = 0 THEN id END) "
+        "FROM answers GROUP BY kind, item, person"));
     exec(items);
     if (withoutStates) {
         for (const char* table :

@@ -255,7 +255,11 @@ void stateCost(const QString& file, int rounds)
         for (const std::vector<StoredAnswer>& part : read)
             answers += part.size();
         timer.restart();
-        const StatesOutcome outcome = workOutStates({file, defaultTargetRecall, LearnerDays(), now, true});
+        StatesWork work;
+        work.file = file;
+        work.now = now;
+        work.anew = true;
+        const StatesOutcome outcome = workOutStates(work);
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (outcome.code != 0 || !outcome.stored)
             fail("cannot work out the memory states");

@@ -938,6 +938,8 @@ int main(int argc, char* argv[])
         rows.push_back({historyName + ": worst", fixed(figure(*figures, "history.worst_ms"), 1) + " ms", "", ""});
         rows.push_back({"  of it, reading the runs and the items missed most from the record",
                         fixed(figure(*figures, "history.read_ms"), 1) + " ms", "", ""});
+        rows.push_back({"  of it, reading the Rules part: the mastery and the latest mistakes with each rule",
+                        fixed(figure(*figures, "history.rules_read_ms"), 1) + " ms", "", ""});
     }
     const double recordOpening = figure(history, "history.open_ms");
     rows.push_back({"record of " + fixed(figure(history, "history.runs"), 0) + " runs opened: user-interface thread",

@@ -646,7 +646,24 @@ MasteryOutcome workOutMastery(const MasteryWork& work)
 {
     MasteryOutcome outcome;
     const Connection connection = openFile(work.file.toUtf8(), SQLITE_OPEN_READWRITE, &outcome.code, work.readOnly, work.stop);
-    if (outcome.code != SQLITE_OK || !work.rules)
+    if (outcome.code != SQLITE_OK)
+        return outcome;
+    if (!work.catchUp.isEmpty() && !work.readOnly) {
+        if ((outcome.code = exec(connection.get(), "BEGIN IMMEDIATE")) == SQLITE_OK) {
+            for (const QString& statement : work.catchUp) {
+                if ((outcome.code = exec(connection.get(), statement.toUtf8().constData())) != SQLITE_OK)
+                    break;
+            }
+        }
+        if (outcome.code == SQLITE_OK)
+            outcome.code = exec(connection.get(), "COMMIT");
+        if (outcome.code != SQLITE_OK) {
+            outcome.code = sqlite3_extended_errcode(connection.get());
+            exec(connection.get(), "ROLLBACK");
+            return outcome;
+        }
+    }
+    if (!work.rules)
         return outcome;
     CacheHeader header;
     if ((outcome.code = readCacheHeader(connection.get(), true, &header)) != SQLITE_OK)

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <atomic>
@@ -139,6 +140,10 @@ struct MasteryWork {
     QString file;
     // The rules whose mastery the file keeps.
     std::shared_ptr<const RuleTable> rules;
+    // Statements that write, in one transaction before the mastery, what
+    // the file keeps beside it and lacks (the counts of the runs an older
+    // version wrote); none when it lacks nothing.
+    QStringList catchUp;
     qint64 now = 0;
     bool anew = false;
     bool readOnly = false;

@@ -47,13 +47,21 @@ std::optional<double> storedReal(const QVariant& value)
 
 std::optional<qint64> checkedTime(const QVariant& value, const TimeBounds& bounds)
 {
-    const std::optional<qint64> at = storedInteger(value);
+    return checkedTime(storedInteger(value), bounds);
+}
+
+std::optional<qint64> checkedTime(std::optional<qint64> at, const TimeBounds& bounds)
+{
     return at && bounds.contains(*at) ? at : std::nullopt;
 }
 
 std::optional<int> checkedCount(const QVariant& value, qint64 most)
 {
-    const std::optional<qint64> count = storedInteger(value);
+    return checkedCount(storedInteger(value), most);
+}
+
+std::optional<int> checkedCount(std::optional<qint64> count, qint64 most)
+{
     return count && *count >= 0 && *count <= most && *count <= std::numeric_limits<int>::max()
                ? std::optional<int>(int(*count))
                : std::nullopt;
@@ -69,7 +77,11 @@ std::optional<int> checkedIndex(const QVariant& value)
 
 std::optional<qint64> checkedId(const QVariant& value)
 {
-    const std::optional<qint64> id = storedInteger(value);
+    return checkedId(storedInteger(value));
+}
+
+std::optional<qint64> checkedId(std::optional<qint64> id)
+{
     return id && *id > 0 ? id : std::nullopt;
 }
 

@@ -42,6 +42,10 @@ std::optional<double> storedReal(const QVariant& value);
 std::optional<qint64> checkedTime(const QVariant& value, const TimeBounds& bounds);
 // A count from 0 to `most`.
 std::optional<int> checkedCount(const QVariant& value, qint64 most);
+// The same for an integer read as one (storedInteger), or none.
+std::optional<qint64> checkedTime(std::optional<qint64> value, const TimeBounds& bounds);
+std::optional<int> checkedCount(std::optional<qint64> value, qint64 most);
+std::optional<qint64> checkedId(std::optional<qint64> value);
 // An index or a person, within what an int holds: ItemRange then tells the
 // drills' items from others.
 std::optional<int> checkedIndex(const QVariant& value);

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QUrl>
@@ -25,6 +26,8 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -100,6 +103,55 @@ bool isVariant(const QString& variant)
 {
     return !variant.isEmpty() && variant.size() <= 20
            && std::all_of(variant.cbegin(), variant.cend(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+}
+
+// Whether the run of `runs` counts its items by noun alone: those that draw
+// a noun's person afresh at every showing, where an item missed comes back
+// as the same noun in another person.
+QString countsByNoun(const QString& runs)
+{
+    return QStringLiteral("(%1.exercise = '1a-c' AND %1.variant IN ('standard', 'extended'))").arg(runs);
+}
+
+// What the runs' answers that `where` selects (of `a`, joined with their
+// run `r`) tell of their items, per run: its first answer, its answers,
+// its wrong answers, the items it missed and those of them that it also had
+// right at the first attempt of a showing (RecordedRun::items). The same is
+// kept with every answer (itemCountsStep); this works it out at once.
+QString itemsFromAnswers(const QString& where)
+{
+    return QStringLiteral(
+               "SELECT run, min(first) AS first, sum(answers) AS answers, sum(wrong) AS wrong, sum(missed) AS missed,"
+               " sum(missed AND back) AS back"
+               " FROM (SELECT a.run_id AS run, min(a.id) AS first, count(*) AS answers, sum(a.right = 0) AS wrong,"
+               "  max(a.right = 0) AS missed, max(a.right = 1 AND a.after_miss = 0) AS back"
+               "  FROM answers AS a NOT INDEXED JOIN runs AS r ON r.id = a.run_id %1"
+               "  GROUP BY a.run_id, CASE WHEN %2 THEN a.item ELSE a.item * 4 + a.person END)"
+               " GROUP BY run")
+        .arg(where, countsByNoun(QStringLiteral("r")));
+}
+
+// The counts the history keeps with each run and item, written from the
+// answers where an older version wrote runs without them (a record migrated
+// from it, or runs it wrote since): a run whose wrong answers found are not
+// as many as it counted (or, left unfinished in the word-form drill, whose
+// answers) keeps the figure of its counts; every item's wrong answers are
+// counted again. A scan of every answer, so it is done off the windows'
+// thread, once; until then the history works the counts out as it opens.
+QStringList countsFromAnswers()
+{
+    return {QStringLiteral("UPDATE runs SET first_answer = counted.first, items_missed = counted.missed, "
+                           "items_back = counted.back FROM (%1) AS counted WHERE runs.id = counted.run "
+                           "AND runs.items_missed IS NULL AND counted.wrong = runs.misses "
+                           "AND (counted.answers = runs.answers OR runs.ended_at IS NOT NULL OR runs.exercise = '4')")
+                .arg(itemsFromAnswers(QStringLiteral("WHERE r.items_missed IS NULL"))),
+            QStringLiteral("UPDATE runs SET items_missed = CASE WHEN misses = 0 THEN 0 ELSE -1 END, "
+                           "items_back = CASE WHEN misses = 0 THEN 0 ELSE -1 END WHERE items_missed IS NULL"),
+            // Through the index of wrong answers.
+            QStringLiteral("UPDATE items SET wrong = (SELECT count(*) FROM answers AS a WHERE a.right = 0 "
+                           "AND a.kind = items.kind AND a.item = items.item AND a.person = items.person), "
+                           "first_wrong = (SELECT min(a.id) FROM answers AS a WHERE a.right = 0 "
+                           "AND a.kind = items.kind AND a.item = items.item AND a.person = items.person)")};
 }
 
 // The steps from one schema version to the next; step n turns version n
@@ -188,7 +240,20 @@ const char* const migrations[] = {
     " id INTEGER PRIMARY KEY CHECK (id = 1),"
     " rules INTEGER NOT NULL,"
     " lesson INTEGER NOT NULL,"
-    " last_answer INTEGER NOT NULL);",
+    " last_answer INTEGER NOT NULL);"
+    // What the history shows, kept with every answer so that it is read
+    // without the answers: each run's first answer, the items it missed and
+    // those of them that came back right at the first attempt of a showing
+    // (-1 for both when its answers were not all there; NULL for a run that
+    // an older version wrote, which is worked out from its answers), and
+    // each item's wrong answers with the first of them. Filled from the
+    // answers when an older record is migrated.
+    "ALTER TABLE runs ADD COLUMN first_answer INTEGER;"
+    "ALTER TABLE runs ADD COLUMN items_missed INTEGER;"
+    "ALTER TABLE runs ADD COLUMN items_back INTEGER;"
+    "CREATE INDEX runs_uncounted ON runs(id) WHERE items_missed IS NULL;"
+    "ALTER TABLE items ADD COLUMN wrong INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE items ADD COLUMN first_wrong INTEGER;",
 };
 static_assert(std::size(migrations) == SqliteLearningRecord::schemaVersion);
 
@@ -337,6 +402,7 @@ struct SqliteLearningRecord::Statements {
         , markRightFirst(db)
         , foldedRule(db)
         , missedInRun(db)
+        , itemBefore(db)
     {
     }
     QSqlQuery begin;
@@ -356,6 +422,7 @@ struct SqliteLearningRecord::Statements {
     QSqlQuery markRightFirst;
     QSqlQuery foldedRule;
     QSqlQuery missedInRun;
+    QSqlQuery itemBefore;
 };
 
 struct SqliteLearningRecord::Schema {
@@ -781,6 +848,14 @@ bool SqliteLearningRecord::writable()
     return false;
 }
 
+sqlite3* SqliteLearningRecord::connectionHandle() const
+{
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(handle.constData())
+                                                                         : nullptr;
+}
+
 bool SqliteLearningRecord::headerIsSound()
 {
     QFile file(file_);
@@ -940,6 +1015,13 @@ bool SqliteLearningRecord::prepareStatements()
 {
     statements_ = std::make_unique<Statements>(QSqlDatabase::database(connection_, false));
     Statements& s = *statements_;
+    // The latest run decides: a later run starts the item afresh, the same
+    // run can only add a miss, an earlier one (another copy of the program
+    // still at it) changes nothing.
+    const QString latestRunDecides = QStringLiteral(
+        "missed_in_last_run = CASE WHEN excluded.last_run > last_run THEN excluded.missed_in_last_run "
+        "WHEN excluded.last_run = last_run THEN max(missed_in_last_run, excluded.missed_in_last_run) "
+        "ELSE missed_in_last_run END, last_run = max(last_run, excluded.last_run)");
     const bool prepared = s.begin.prepare(QStringLiteral("BEGIN IMMEDIATE"))
         && s.commit.prepare(QStringLiteral("COMMIT"))
         && s.insertAnswer.prepare(QStringLiteral(
@@ -947,18 +1029,21 @@ bool SqliteLearningRecord::prepareStatements()
             "VALUES (?, ?, ?, ?, ?, ?, ?)"))
         && s.countAnswer.prepare(QStringLiteral(
             "UPDATE runs SET answers = answers + 1, first_attempt_right = first_attempt_right + ?, "
-            "misses = misses + ?, last_answer_at = ? WHERE id = ?"))
-        // The latest run decides: a later run starts the item afresh, the
-        // same run can only add a miss, an earlier one (another copy of the
-        // program still at it) changes nothing.
-        && s.markItem.prepare(QStringLiteral(
-            "INSERT INTO items (kind, item, person, last_run, missed_in_last_run) "
-            "VALUES (?, ?, ?, ?, ?) "
-            "ON CONFLICT (kind, item, person) DO UPDATE SET "
-            "missed_in_last_run = CASE WHEN excluded.last_run > last_run THEN excluded.missed_in_last_run "
-            "WHEN excluded.last_run = last_run THEN max(missed_in_last_run, excluded.missed_in_last_run) "
-            "ELSE missed_in_last_run END, "
-            "last_run = max(last_run, excluded.last_run)"))
+            "misses = misses + ?, last_answer_at = ?%1 WHERE id = ?")
+                                     .arg(keepsJournal() ? QStringLiteral(", items_missed = items_missed + ?, items_back = "
+                                                                          "items_back + ?, first_answer = "
+                                                                          "coalesce(first_answer, ?)")
+                                                         : QString()))
+        && s.markItem.prepare(
+            keepsJournal()
+                ? QStringLiteral("INSERT INTO items (kind, item, person, last_run, missed_in_last_run, wrong, first_wrong) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?) "
+                                 "ON CONFLICT (kind, item, person) DO UPDATE SET %1, wrong = wrong + excluded.wrong, "
+                                 "first_wrong = coalesce(first_wrong, excluded.first_wrong)")
+                      .arg(latestRunDecides)
+                : QStringLiteral("INSERT INTO items (kind, item, person, last_run, missed_in_last_run) "
+                                 "VALUES (?, ?, ?, ?, ?) ON CONFLICT (kind, item, person) DO UPDATE SET %1")
+                      .arg(latestRunDecides))
         && s.readMemory.prepare(QStringLiteral(
             "SELECT stability, difficulty, reviewed_at, run, lapsed FROM memories WHERE kind = ? AND item = ? "
             "AND person = ?"))
@@ -989,11 +1074,20 @@ bool SqliteLearningRecord::prepareStatements()
                 // Through the index of wrong answers.
                 && s.missedInRun.prepare(QStringLiteral(
                     "SELECT EXISTS (SELECT 1 FROM answers WHERE kind = ? AND item = ? AND person = ? AND right = 0 "
-                    "AND run_id = ?)"))));
+                    "AND run_id = ?)"))
+                // Whether the run has missed the item before, and had it right
+                // at the first attempt of a showing: from the run's own
+                // answers, through the rowid from its first.
+                && s.itemBefore.prepare(QStringLiteral(
+                    "SELECT coalesce(max(a.right = 0), 0), coalesce(max(a.right = 1 AND a.after_miss = 0), 0) "
+                    "FROM runs AS r CROSS JOIN answers AS a NOT INDEXED ON a.id >= r.first_answer "
+                    "AND +a.run_id = r.id AND a.kind = ? AND a.item = ? AND (a.person = ? OR %1) WHERE r.id = ?")
+                                            .arg(countsByNoun(QStringLiteral("r"))))));
     if (!prepared) {
         for (QSqlQuery* q : {&s.begin, &s.commit, &s.insertAnswer, &s.countAnswer, &s.markItem, &s.readMemory,
                              &s.writeMemory, &s.countReview, &s.foldedAnswer, &s.insertMistake, &s.ruleHeader,
-                             &s.readSide, &s.writeSide, &s.markRightFirst, &s.foldedRule, &s.missedInRun}) {
+                             &s.readSide, &s.writeSide, &s.markRightFirst, &s.foldedRule, &s.missedInRun,
+                             &s.itemBefore}) {
             if (q->lastError().isValid()) {
                 fail(*q);
                 break;
@@ -1017,7 +1111,8 @@ bool SqliteLearningRecord::readFacts()
             " (SELECT count(*) FROM memories WHERE reviewed_at > ?)")
         + (keepsJournal() ? QStringLiteral(", (SELECT rules FROM rule_cache WHERE id = 1),"
                                            " (SELECT lesson FROM rule_cache WHERE id = 1),"
-                                           " (SELECT last_answer FROM rule_cache WHERE id = 1)")
+                                           " (SELECT last_answer FROM rule_cache WHERE id = 1),"
+                                           " EXISTS (SELECT 1 FROM runs WHERE items_missed IS NULL)")
                           : QString()));
     facts.addBindValue(clock_());
     if (!facts.exec() || !facts.next()) {
@@ -1035,6 +1130,10 @@ bool SqliteLearningRecord::readFacts()
                        || (storedInteger(facts.value(7)) == ruleMasteryVersion
                            && storedInteger(facts.value(8)) == rules_->fingerprint() && last
                            && storedInteger(facts.value(9)) == last);
+    // Runs without the history's counts (an older version wrote them): the
+    // work that brings the mastery up to date counts them first.
+    countsMissing_ = keepsJournal() && facts.value(10).toInt() != 0;
+    masteryUpToDate_ = masteryUpToDate_ && !countsMissing_;
     bounds_ = TimeBounds::forRecord(storedInteger(facts.value(3)), clock_());
     hasRuns_ = facts.value(4).toInt() > 0;
     latestAnswerAt_ = checkedTime(facts.value(5), bounds_);
@@ -1433,8 +1532,9 @@ std::function<LearningRecord::WorkedOutStates()> SqliteLearningRecord::stateWork
 std::function<LearningRecord::WorkedOutMastery()> SqliteLearningRecord::masteryWork(bool anew) const
 {
     // A record that keeps no mastery has none to work out.
-    return [work = MasteryWork{file_, keepsJournal() ? rules_ : nullptr, clock_(), anew || !masteryUpToDate_,
-                               readOnly_, workStop_}] {
+    return [work = MasteryWork{file_, keepsJournal() ? rules_ : nullptr,
+                               std::exchange(countsMissing_, false) ? countsFromAnswers() : QStringList(), clock_(),
+                               anew || !masteryUpToDate_, readOnly_, workStop_}] {
         const MasteryOutcome outcome = workOutMastery(work);
         if (outcome.code != 0)
             logLine(work.file, QStringLiteral("mastery of the rules: SQLite code %1").arg(outcome.code));
@@ -1490,7 +1590,9 @@ qint64 SqliteLearningRecord::startRun(const RunStart& run)
     qint64 id = -1;
     const bool written = inTransaction([&] {
         QSqlQuery insert = query();
-        insert.prepare(QStringLiteral("INSERT INTO runs (exercise, variant, started_at) VALUES (?, ?, ?)"));
+        insert.prepare(keepsJournal() ? QStringLiteral("INSERT INTO runs (exercise, variant, started_at, items_missed, "
+                                                       "items_back) VALUES (?, ?, ?, 0, 0)")
+                                      : QStringLiteral("INSERT INTO runs (exercise, variant, started_at) VALUES (?, ?, ?)"));
         insert.addBindValue(run.exercise);
         insert.addBindValue(run.variant);
         insert.addBindValue(run.startedAt);
@@ -1521,6 +1623,9 @@ bool SqliteLearningRecord::recordAnswer(qint64 run, const CheckedAnswer& answer)
         Statements& s = *statements_;
         const QString kind = kindName(answer.item.kind);
         const int wrong = answer.right ? 0 : 1;
+        ItemCounts counted;
+        if (keepsJournal() && !countItem(run, answer, &counted))
+            return false;
         s.insertAnswer.bindValue(0, run);
         s.insertAnswer.bindValue(1, kind);
         s.insertAnswer.bindValue(2, answer.item.index);
@@ -1528,18 +1633,30 @@ bool SqliteLearningRecord::recordAnswer(qint64 run, const CheckedAnswer& answer)
         s.insertAnswer.bindValue(4, answer.right ? 1 : 0);
         s.insertAnswer.bindValue(5, answer.afterMiss ? 1 : 0);
         s.insertAnswer.bindValue(6, answer.answeredAt);
-        s.countAnswer.bindValue(0, answer.right && !answer.afterMiss ? 1 : 0);
-        s.countAnswer.bindValue(1, wrong);
-        s.countAnswer.bindValue(2, answer.answeredAt);
-        s.countAnswer.bindValue(3, run);
+        if (!exec(s.insertAnswer))
+            return false;
+        const qint64 answerId = s.insertAnswer.lastInsertId().toLongLong();
+        int bound = 0;
+        s.countAnswer.bindValue(bound++, answer.right && !answer.afterMiss ? 1 : 0);
+        s.countAnswer.bindValue(bound++, wrong);
+        s.countAnswer.bindValue(bound++, answer.answeredAt);
+        if (keepsJournal()) {
+            s.countAnswer.bindValue(bound++, counted.missed);
+            s.countAnswer.bindValue(bound++, counted.back);
+            s.countAnswer.bindValue(bound++, answerId);
+        }
+        s.countAnswer.bindValue(bound, run);
         s.markItem.bindValue(0, kind);
         s.markItem.bindValue(1, answer.item.index);
         s.markItem.bindValue(2, answer.item.person);
         s.markItem.bindValue(3, run);
         s.markItem.bindValue(4, wrong);
-        if (!exec(s.insertAnswer) || !exec(s.countAnswer) || !exec(s.markItem))
+        if (keepsJournal()) {
+            s.markItem.bindValue(5, wrong);
+            s.markItem.bindValue(6, answer.right ? QVariant() : QVariant(answerId));
+        }
+        if (!exec(s.countAnswer) || !exec(s.markItem))
             return false;
-        const qint64 answerId = s.insertAnswer.lastInsertId().toLongLong();
         // A wrong answer's text and rule are part of it.
         if (keepsJournal() && !writeJournal(answerId, answer))
             return false;
@@ -1566,6 +1683,32 @@ bool SqliteLearningRecord::recordAnswer(qint64 run, const CheckedAnswer& answer)
     if (written)
         latestAnswerAt_ = answer.answeredAt;
     return written;
+}
+
+SqliteLearningRecord::ItemCounts SqliteLearningRecord::itemCountsStep(bool right, bool afterMiss, bool missedBefore,
+                                                                   bool rightFirstBefore)
+{
+    if (!right)
+        return missedBefore ? ItemCounts{} : ItemCounts{1, rightFirstBefore ? 1 : 0};
+    return !afterMiss && missedBefore && !rightFirstBefore ? ItemCounts{0, 1} : ItemCounts{};
+}
+
+bool SqliteLearningRecord::countItem(qint64 run, const CheckedAnswer& answer, ItemCounts* counted)
+{
+    QSqlQuery& before = statements_->itemBefore;
+    before.bindValue(0, kindName(answer.item.kind));
+    before.bindValue(1, answer.item.index);
+    before.bindValue(2, answer.item.person);
+    before.bindValue(3, run);
+    if (!exec(before))
+        return false;
+    const bool found = before.next();
+    if (!found && !readToTheEnd(before))
+        return false;
+    *counted = itemCountsStep(answer.right, answer.afterMiss, found && before.value(0).toInt() == 1,
+                              found && before.value(1).toInt() == 1);
+    before.finish();
+    return true;
 }
 
 bool SqliteLearningRecord::finishRun(qint64 run, qint64 endedAt)
@@ -1626,73 +1769,6 @@ int SqliteLearningRecord::dueCount(ItemKind kind, const ItemRange& offered)
     return count.value(0).toInt();
 }
 
-QList<RecordedRun> SqliteLearningRecord::runs()
-{
-    clearProblem();
-    QList<RecordedRun> all;
-    if (!isOpen())
-        return all;
-    QSqlQuery select = query();
-    select.setForwardOnly(true);
-    // By id, the order they were recorded in: the clock may go backwards.
-    select.prepare(QStringLiteral(
-        "SELECT id, exercise, variant, started_at, ended_at, last_answer_at, answers, first_attempt_right, misses, "
-        "coalesce(due, 0), coalesce(recalled, 0) FROM runs LEFT JOIN run_reviews ON run_id = id ORDER BY id"));
-    if (!exec(select))
-        return all;
-    // A time that is no time, or is missing, at the end of a run: none.
-    const auto optionalTime = [this](const QVariant& value) -> std::optional<qint64> {
-        return value.isNull() ? std::optional<qint64>(-1) : checkedTime(value, bounds_);
-    };
-    while (select.next()) {
-        const std::optional<qint64> id = checkedId(select.value(0));
-        const QVariant exercise = select.value(1);
-        const QVariant variant = select.value(2);
-        const std::optional<qint64> startedAt = checkedTime(select.value(3), bounds_);
-        const std::optional<qint64> endedAt = optionalTime(select.value(4));
-        const std::optional<qint64> lastAnswerAt = optionalTime(select.value(5));
-        const std::optional<int> answers = checkedCount(select.value(6), mostAnswersInARun);
-        if (!id || exercise.typeId() != QMetaType::QString || !isExercise(exercise.toString())
-            || variant.typeId() != QMetaType::QString || !isVariant(variant.toString()) || !startedAt || !endedAt
-            || !lastAnswerAt || !answers)
-            continue;
-        const std::optional<int> right = checkedCount(select.value(7), *answers);
-        const std::optional<int> misses = checkedCount(select.value(8), *answers);
-        if (!right || !misses)
-            continue;
-        RecordedRun run{*id, exercise.toString(), variant.toString(), *startedAt, *endedAt, *lastAnswerAt, *answers,
-                        *right, *misses};
-        // The counts of due items are derived: when they cannot be right,
-        // they are not shown, and worked out anew.
-        const std::optional<int> due = checkedCount(select.value(9), *answers);
-        const std::optional<int> recalled = due ? checkedCount(select.value(10), *due) : std::nullopt;
-        if (due && recalled) {
-            run.dueAsked = *due;
-            run.dueRecalled = *recalled;
-        } else {
-            statesDamaged_ = true;
-        }
-        all.append(run);
-    }
-    if (!readToTheEnd(select) || !workOutItems(all))
-        all.clear();
-    return all;
-}
-
-// What the answers of one run tell beside its counts.
-struct SqliteLearningRecord::RunAnswers {
-    int wrong = 0;        // wrong answers found
-    int items = 0;        // items missed, by index and person
-    int nouns = 0;        // the same by index alone
-    qint64 firstWrong = 0; // the ids of the first and the last wrong answer
-    qint64 lastWrong = 0;
-    // For an unfinished run of nouns or verbs, from all its answers: the
-    // answers found, and the items missed that a later answer right at the
-    // first attempt of a showing took out of the drill's pool.
-    int answers = -1;
-    int back = 0;
-};
-
 namespace {
 
 // The story's sentences are asked once each, in the order of the story.
@@ -1701,141 +1777,179 @@ bool storyRun(const RecordedRun& run)
     return run.exercise == QLatin1String("4");
 }
 
-// In these runs the person of a noun is drawn afresh at every showing, so
-// an item missed comes back as the same noun in another person.
-bool personDrawnEachShowing(const RecordedRun& run)
+// The items of a run and those right at the first attempt, from the items
+// it missed and those of them that came back right at the first attempt of
+// a showing; false when those cannot be the run's. Both -1: not known.
+//
+// The counts kept with a run say how many answers were right at the first
+// attempt of a showing (firstAttemptRight), not how many items it asked:
+// in the word-form drill an item missed comes back until such an answer
+// takes it out of the pool, which a finished run has done for every item;
+// a sentence of the story is asked once.
+bool takeItems(RecordedRun* run, std::optional<qint64> missed, std::optional<qint64> back)
 {
-    return run.exercise == QLatin1String("1a-c")
-        && (run.variant == QLatin1String("standard") || run.variant == QLatin1String("extended"));
+    if (!missed || !back)
+        return false;
+    if (*missed == -1 && *back == -1)
+        return true;
+    if (*back < 0 || *back > *missed || *missed > run->misses)
+        return false;
+    const qint64 cameBack = storyRun(*run) ? 0 : run->finished() ? *missed : *back;
+    const qint64 rightFirst = run->firstAttemptRight - cameBack;
+    const qint64 items = run->firstAttemptRight + *missed - cameBack;
+    // Else the figure of its counts.
+    if (rightFirst >= 0 && rightFirst <= items) {
+        run->items = int(items);
+        run->itemsRightFirst = int(rightFirst);
+    }
+    return true;
 }
 
 } // namespace
 
-bool SqliteLearningRecord::readRunsAnswers(const QString& from, QHash<qint64, RunAnswers>* found)
+QList<RecordedRun> SqliteLearningRecord::runs()
 {
-    // Per item of a run (by index alone where the person is drawn at every
-    // showing): its answers, whether one was wrong, and whether one was
-    // right at the first attempt of a showing.
+    clearProblem();
+    QList<RecordedRun> all;
+    if (!isOpen())
+        return all;
+    // Read through SQLite's own interface on the record's connection: the
+    // runs are many, and each value through Qt's classes costs more than
+    // reading it.
+    sqlite3* db = connectionHandle();
+    if (!db) {
+        fail(Problem::CannotSave, QStringLiteral("an unexpected error occurred with the file %1").arg(file_),
+             QStringLiteral("If it happens again, end the program and start it anew."));
+        return all;
+    }
+    // By id, the order they were recorded in: the clock may go backwards.
+    const QByteArray sql = QByteArrayLiteral(
+        "SELECT id, exercise, variant, started_at, ended_at, last_answer_at, answers, first_attempt_right, misses, "
+        "coalesce(due, 0), coalesce(recalled, 0)")
+        + (keepsJournal() ? QByteArrayLiteral(", items_missed, items_back") : QByteArray())
+        + QByteArrayLiteral(" FROM runs LEFT JOIN run_reviews ON run_id = id ORDER BY id");
+    sqlite3_stmt* raw = nullptr;
+    int code = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> select(raw, sqlite3_finalize);
+    // Each value taken once from the row; what is asked of a value then
+    // takes no lock of the connection's, which only this thread uses.
+    const auto integer = [row = raw](int column) -> std::optional<qint64> {
+        sqlite3_value* value = sqlite3_column_value(row, column);
+        return sqlite3_value_type(value) == SQLITE_INTEGER ? std::optional<qint64>(sqlite3_value_int64(value))
+                                                           : std::nullopt;
+    };
+    // A time that is no time at the end of a run: none; a missing one: -1.
+    const auto optionalTime = [&](int column) -> std::optional<qint64> {
+        return sqlite3_value_type(sqlite3_column_value(raw, column)) == SQLITE_NULL
+                   ? std::optional<qint64>(-1)
+                   : checkedTime(integer(column), bounds_);
+    };
+    // The few texts of exercises and variants, each made and judged once.
+    struct Name {
+        QByteArray bytes;
+        QString text;
+        bool exercise, variant;
+    };
+    std::vector<Name> names;
+    const auto name = [&](int column) -> const Name* {
+        sqlite3_value* value = sqlite3_column_value(raw, column);
+        if (sqlite3_value_type(value) != SQLITE_TEXT)
+            return nullptr;
+        const QByteArrayView bytes(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+        for (const Name& known : names) {
+            if (known.bytes == bytes)
+                return &known;
+        }
+        // Texts beyond the few a record has are no names of its own.
+        if (names.size() >= 64)
+            return nullptr;
+        const QString text = QString::fromUtf8(bytes);
+        names.push_back({bytes.toByteArray(), text, isExercise(text), isVariant(text)});
+        return &names.back();
+    };
+    names.reserve(64);
+    if (sqlite3_stmt* count = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM runs", -1, &count, nullptr) == SQLITE_OK) {
+        if (sqlite3_step(count) == SQLITE_ROW)
+            all.reserve(qsizetype(std::clamp<sqlite3_int64>(sqlite3_column_int64(count, 0), 0, 1'000'000)));
+        sqlite3_finalize(count);
+    }
+    QList<qsizetype> uncounted;
+    while (code == SQLITE_OK || code == SQLITE_ROW) {
+        if ((code = sqlite3_step(raw)) != SQLITE_ROW)
+            break;
+        const std::optional<qint64> id = checkedId(integer(0));
+        const Name* exercise = name(1);
+        const Name* variant = name(2);
+        const std::optional<qint64> startedAt = checkedTime(integer(3), bounds_);
+        const std::optional<qint64> endedAt = optionalTime(4);
+        const std::optional<qint64> lastAnswerAt = optionalTime(5);
+        const std::optional<int> answers = checkedCount(integer(6), mostAnswersInARun);
+        if (!id || !exercise || !exercise->exercise || !variant || !variant->variant || !startedAt || !endedAt
+            || !lastAnswerAt || !answers)
+            continue;
+        const std::optional<int> right = checkedCount(integer(7), *answers);
+        const std::optional<int> misses = checkedCount(integer(8), *answers);
+        if (!right || !misses)
+            continue;
+        RecordedRun run{*id, exercise->text, variant->text, *startedAt, *endedAt, *lastAnswerAt, *answers,
+                        *right, *misses};
+        // The counts of due items are derived: when they cannot be right,
+        // they are not shown, and worked out anew.
+        const std::optional<int> due = checkedCount(integer(9), *answers);
+        const std::optional<int> recalled = due ? checkedCount(integer(10), *due) : std::nullopt;
+        if (due && recalled) {
+            run.dueAsked = *due;
+            run.dueRecalled = *recalled;
+        } else {
+            statesDamaged_ = true;
+        }
+        // The items kept with the run; none that it cannot have, and none
+        // at all from an older version: then from its answers.
+        if (!keepsJournal() || !takeItems(&run, integer(11), integer(12)))
+            uncounted.append(all.size());
+        all.append(run);
+    }
+    if (code != SQLITE_DONE) {
+        fail(QSqlError(QStringLiteral("reading the runs"), QString::fromUtf8(sqlite3_errmsg(db)),
+                       QSqlError::StatementError, QString::number(sqlite3_extended_errcode(db))),
+             QString::fromLatin1(sql));
+        return {};
+    }
+    if (!workOutItems(all, uncounted))
+        all.clear();
+    return all;
+}
+
+bool SqliteLearningRecord::workOutItems(QList<RecordedRun>& runs, const QList<qsizetype>& uncounted)
+{
+    if (uncounted.isEmpty())
+        return true;
+    QHash<qint64, qsizetype> at;
+    QStringList ids;
+    for (qsizetype index : uncounted) {
+        at.insert(runs.at(index).id, index);
+        ids.append(QString::number(runs.at(index).id));
+    }
     QSqlQuery select = query();
     select.setForwardOnly(true);
-    if (!select.exec(QStringLiteral(
-            "SELECT run, sum(answers), sum(missed AND back) FROM ("
-            " SELECT run, CASE WHEN byNoun THEN item ELSE item * 4 + person END AS key, count(*) AS answers,"
-            " max(right = 0) AS missed, max(right = 1 AND after_miss = 0) AS back FROM %1 GROUP BY run, key)"
-            " GROUP BY run")
-                         .arg(from))) {
+    if (!select.exec(itemsFromAnswers(QStringLiteral("WHERE a.run_id IN (%1)").arg(ids.join(u','))))) {
         fail(select);
         return false;
     }
     while (select.next()) {
-        RunAnswers& run = (*found)[select.value(0).toLongLong()];
-        run.answers = select.value(1).toInt();
-        run.back = select.value(2).toInt();
+        const auto found = at.constFind(select.value(0).toLongLong());
+        if (found == at.cend())
+            continue;
+        RecordedRun& run = runs[*found];
+        // A run whose wrong answers found are not as many as it counted (or,
+        // left unfinished in the word-form drill, whose answers) keeps the
+        // figure of its counts.
+        if (select.value(3).toLongLong() == run.misses
+            && (select.value(2).toLongLong() == run.answers || run.finished() || storyRun(run)))
+            takeItems(&run, storedInteger(select.value(4)), storedInteger(select.value(5)));
     }
     return readToTheEnd(select);
-}
-
-// The counts kept with a run say how many answers were right at the first
-// attempt of a showing (firstAttemptRight), not how many items it asked:
-// in the word-form drill an item missed comes back until such an answer
-// takes it out of the pool; a sentence of the story is asked once. So a
-// finished run of nouns or verbs asked firstAttemptRight items and had
-// right those of them never missed; a run of the story asked its sentences
-// right at the first attempt and those missed. Both need only the run's
-// wrong answers, a tenth of all or so, read straight from the table. An
-// unfinished run of nouns or verbs may have left items missed that had not
-// come back yet; its answers are read in full, from the stretch of the
-// table its wrong answers lie in (a run's answers follow each other, unless
-// another copy of the program answered at the same time: then from the
-// whole table). A run whose wrong answers found are not as many as it
-// counted keeps the figure of its counts.
-bool SqliteLearningRecord::workOutItems(QList<RecordedRun>& runs)
-{
-    QHash<qint64, RunAnswers> found;
-    QSqlQuery wrong = query();
-    wrong.setForwardOnly(true);
-    if (!wrong.exec(QStringLiteral(
-            "SELECT run_id, sum(wrong), sum(persons), count(*), min(first), max(last) FROM ("
-            " SELECT run_id, item, count(DISTINCT person) AS persons, count(*) AS wrong, min(id) AS first,"
-            " max(id) AS last FROM answers NOT INDEXED WHERE right = 0 GROUP BY run_id, item)"
-            " GROUP BY run_id"))) {
-        fail(wrong);
-        return false;
-    }
-    while (wrong.next()) {
-        RunAnswers& run = found[wrong.value(0).toLongLong()];
-        run.wrong = wrong.value(1).toInt();
-        run.items = wrong.value(2).toInt();
-        run.nouns = wrong.value(3).toInt();
-        run.firstWrong = wrong.value(4).toLongLong();
-        run.lastWrong = wrong.value(5).toLongLong();
-    }
-    if (!readToTheEnd(wrong))
-        return false;
-
-    // The unfinished runs of nouns and verbs with a miss, and the stretch of
-    // the table that holds all their answers if they follow each other.
-    QStringList stretches;
-    for (const RecordedRun& run : runs) {
-        const auto misses = found.constFind(run.id);
-        if (run.finished() || storyRun(run) || misses == found.cend())
-            continue;
-        stretches.append(QStringLiteral("(%1,%2,%3,%4)")
-                             .arg(run.id)
-                             .arg(misses->lastWrong - run.answers + 1)
-                             .arg(misses->firstWrong + run.answers - 1)
-                             .arg(personDrawnEachShowing(run) ? 1 : 0));
-    }
-    if (!stretches.isEmpty()) {
-        // NOT INDEXED: through the rowid, never through an index made for the
-        // query over the whole table.
-        const QString stretched = QStringLiteral(
-            "(WITH stretches(run, first, last, byNoun) AS (VALUES %1) SELECT run, byNoun, item, person, right, "
-            "after_miss FROM stretches CROSS JOIN answers NOT INDEXED ON answers.id BETWEEN first AND last "
-            "AND +answers.run_id = run)");
-        if (!readRunsAnswers(stretched.arg(stretches.join(u',')), &found))
-            return false;
-        QStringList spread;
-        QStringList spreadByNoun;
-        for (const RecordedRun& run : runs) {
-            const auto answers = found.constFind(run.id);
-            if (answers == found.cend() || answers->answers < 0 || answers->answers == run.answers)
-                continue;
-            spread.append(QString::number(run.id));
-            if (personDrawnEachShowing(run))
-                spreadByNoun.append(QString::number(run.id));
-        }
-        if (!spread.isEmpty()) {
-            const QString everywhere = QStringLiteral(
-                "(SELECT run_id AS run, run_id IN (%2) AS byNoun, item, person, right, after_miss FROM answers "
-                "NOT INDEXED WHERE run_id IN (%1))");
-            if (!readRunsAnswers(everywhere.arg(spread.join(u','), spreadByNoun.join(u',')), &found))
-                return false;
-        }
-    }
-
-    for (RecordedRun& run : runs) {
-        const RunAnswers answers = found.value(run.id);
-        if (answers.wrong != run.misses)
-            continue;
-        const int missed = personDrawnEachShowing(run) ? answers.nouns : answers.items;
-        int back = 0; // items missed that then left the pool
-        if (missed > 0 && !storyRun(run)) {
-            if (run.finished())
-                back = missed;
-            else if (answers.answers == run.answers)
-                back = answers.back;
-            else
-                continue;
-        }
-        const int rightFirst = run.firstAttemptRight - back;
-        const int items = run.firstAttemptRight + missed - back;
-        if (rightFirst < 0 || rightFirst > items || run.firstAttemptRight > run.answers)
-            continue;
-        run.items = items;
-        run.itemsRightFirst = rightFirst;
-    }
-    return true;
 }
 
 QList<StoredMemory> SqliteLearningRecord::memories()
@@ -1886,11 +2000,30 @@ QList<MissedItem> SqliteLearningRecord::missedMost(int limit)
     QList<MissedItem> missed;
     if (!isOpen())
         return missed;
+    // Each item's count of wrong answers is kept with it, but not by an
+    // older version: where one wrote runs, or where a count kept cannot be
+    // one of the record's, they are counted from the answers.
+    bool kept = false;
+    if (keepsJournal()) {
+        QSqlQuery uncounted = query();
+        if (!uncounted.exec(QStringLiteral(
+                "SELECT EXISTS (SELECT 1 FROM runs WHERE items_missed IS NULL) OR EXISTS (SELECT 1 FROM items "
+                "WHERE wrong != 0 AND (typeof(wrong) != 'integer' OR wrong < 0 OR typeof(first_wrong) != 'integer' "
+                "OR first_wrong < 1 OR max(wrong, first_wrong) > (SELECT coalesce(max(id), 0) FROM answers)))"))
+            || !uncounted.next()) {
+            fail(uncounted);
+            return missed;
+        }
+        kept = uncounted.value(0).toInt() == 0;
+        uncounted.finish();
+    }
     QSqlQuery select = query();
     select.setForwardOnly(true);
-    select.prepare(QStringLiteral(
-        "SELECT kind, item, person, count(*) AS wrong, min(id) AS first FROM answers WHERE right = 0 "
-        "GROUP BY kind, item, person ORDER BY wrong DESC, first LIMIT ?"));
+    select.prepare(kept ? QStringLiteral("SELECT kind, item, person, wrong FROM items WHERE wrong > 0 "
+                                         "ORDER BY wrong DESC, first_wrong LIMIT ?")
+                        : QStringLiteral("SELECT kind, item, person, count(*) AS wrong, min(id) AS first FROM answers "
+                                         "WHERE right = 0 GROUP BY kind, item, person ORDER BY wrong DESC, first "
+                                         "LIMIT ?"));
     select.addBindValue(limit);
     if (!exec(select))
         return missed;

@@ -14,6 +14,8 @@
 #include <optional>
 #include <utility>
 
+struct sqlite3;
+
 namespace brelo {
 
 // The learning record in one SQLite file (Qt's QSQLITE driver): WAL journal,
@@ -47,8 +49,9 @@ public:
     // "BRL" in the application id's three high bytes: a record of this
     // program; the low byte is the oldest record version that may write it.
     static constexpr int applicationTag = 0x42524C00;
-    // The first record version with the journal of mistakes and the
-    // mastery of the rules.
+    // The first record version with the journal of mistakes, the mastery
+    // of the rules and the counts that the history reads without the
+    // answers.
     static constexpr int journalVersion = 3;
 
     // The record in `file`, as the programs of record version `version`
@@ -106,6 +109,18 @@ public:
     // connection of its own; any thread.
     static Problem checkFile(const QString& file);
 
+    // What one answer adds to the items its run missed and to those of
+    // them that it also had right at the first attempt of a showing (they
+    // came back and left the drill's pool), which the record keeps with the
+    // run for RecordedRun::items: given whether the run had missed the
+    // answer's item before, and had it right at the first attempt of a
+    // showing before.
+    struct ItemCounts {
+        int missed = 0;
+        int back = 0;
+    };
+    static ItemCounts itemCountsStep(bool right, bool afterMiss, bool missedBefore, bool rightFirstBefore);
+
     // Device and inode of a file.
     struct FileIdentity {
         quint64 device = 0;
@@ -118,7 +133,6 @@ private:
     struct Statements;
     struct Schema;
     class LogFolder;
-    struct RunAnswers;
     enum class Judgement {
         Current,
         New,
@@ -132,6 +146,8 @@ private:
     // links; the file is made when it is missing.
     bool preparePlace();
     bool connect();
+    // SQLite's own connection under Qt's, for reads of many rows.
+    sqlite3* connectionHandle() const;
     // When the file cannot be written (a full disk, a medium that can only
     // be read), it is still read, as it is: without its journal's index,
     // which could not be made. True when it is open so.
@@ -174,12 +190,11 @@ private:
     qint64 countedTime(qint64 answeredAt, qint64 since) const;
     bool keepsJournal() const { return version_ >= journalVersion; }
     void bindMemory(const RecordItem& item, const ItemMemory& memory);
-    // The items of `runs` and those right at the first attempt, from their
-    // answers (RecordedRun::items).
-    bool workOutItems(QList<RecordedRun>& runs);
-    // The answers of the runs that the rows `from` (run, byNoun, item,
-    // person, right, after_miss) give, into `found`.
-    bool readRunsAnswers(const QString& from, QHash<qint64, RunAnswers>* found);
+    // What the answer adds to its run's items, from the run's answers so far.
+    bool countItem(qint64 run, const CheckedAnswer& answer, ItemCounts* counted);
+    // The items of those `runs` whose counts the file does not hold, or not
+    // believably, worked out from their answers (RecordedRun::items).
+    bool workOutItems(QList<RecordedRun>& runs, const QList<qsizetype>& uncounted);
     bool setAside(QString* keptAs);
     bool exec(QSqlQuery& query);
     bool exec(const QString& statement);
@@ -216,6 +231,9 @@ private:
     FileIdentity identity_; // of the file open now
     TimeBounds bounds_;
     bool hasRuns_ = false;
+    // Some run has none of the counts the history keeps; the first work on
+    // the mastery after the opening counts them.
+    mutable bool countsMissing_ = false;
     std::optional<qint64> latestAnswerAt_;
     bool statesUpToDate_ = false;
     bool statesDamaged_ = false;

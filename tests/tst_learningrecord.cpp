@@ -284,6 +284,11 @@ private Q_SLOTS:
     void recordsARunWithMisses();
     void itemsWorkedOutFromTheAnswers_data();
     void itemsWorkedOutFromTheAnswers();
+    void countsOfAMigratedRecord_data();
+    void countsOfAMigratedRecord();
+    void countsOfAMigratedRecordWrittenByTheKeeper();
+    void keptCountsChecked_data();
+    void keptCountsChecked();
     void dueItems_data();
     void dueItems();
     void runsComeInTheOrderRecorded();
@@ -379,6 +384,66 @@ void TestLearningRecord::recordsARunWithMisses()
              SqliteLearningRecord::schemaVersion);
 }
 
+namespace {
+
+// A run as the drill asks it, and the items it asked and had right at the
+// first attempt.
+struct ScriptedRun {
+    const char* name;
+    QString exercise, variant;
+    QStringList answers;
+    bool finished;
+    int items, rightFirst, percent;
+};
+
+QList<ScriptedRun> scriptedRuns()
+{
+    QList<ScriptedRun> runs;
+    // Each noun missed is answered right after the miss, then again when it
+    // comes back: 56 of 59 (95 %), where the answers gave 59 of 65 (91 %).
+    QStringList threeMissed = rightAtOnce(0, 56, 1);
+    for (int index = 56; index < 59; ++index)
+        threeMissed += {QStringLiteral("%1/1 w").arg(index), QStringLiteral("%1/1 a").arg(index)};
+    threeMissed += rightAtOnce(56, 3, 1);
+    runs.append({"1a, 3 of 59 missed", "1a", "standard", threeMissed, true, 59, 56, 95});
+    runs.append({"1a, one noun missed at two showings", "1a", "standard",
+                 rightAtOnce(0, 3, 1) + QStringList{"3/1 w", "3/1 a", "3/1 w", "3/1 w", "3/1 a", "3/1 r"}, true, 4, 3,
+                 75});
+    // The solution shown is written as a miss: the answer that follows takes
+    // the noun out of the drill's pool.
+    runs.append({"1a, a solution shown", "1a", "standard", {"0/1 r", "1/1 w", "1/1 r"}, true, 2, 1, 50});
+    // In 1a-c a noun that comes back has a person drawn afresh.
+    runs.append({"1a-c, a noun back in another person", "1a-c", "standard",
+                 {"0/2 r", "44/1 w", "44/1 a", "1/3 r", "44/2 w", "44/2 a", "44/3 r"}, true, 3, 2, 67});
+    // In practice a noun in two persons is two items.
+    runs.append({"practice, a noun in two persons", "1a", "practice",
+                 {"44/1 w", "44/1 a", "44/3 w", "44/3 a", "44/1 r", "44/3 r", "0/2 r"}, true, 3, 1, 33});
+    // A sentence is asked once, however many tries it takes: 9 of 12 (75 %),
+    // where the answers gave 9 of 17 (53 %).
+    QStringList story = rightAtOnce(0, 9, 3);
+    for (int index = 9; index < 12; ++index)
+        story += {QStringLiteral("%1/3 w").arg(index), QStringLiteral("%1/3 w").arg(index),
+                  QStringLiteral("%1/3 a").arg(index)};
+    story.removeAt(story.indexOf(QStringLiteral("11/3 w")));
+    runs.append({"story, 3 of 12 missed", "4", "standard", story, true, 12, 9, 75});
+    runs.append({"story left in a miss", "4", "extended", {"0/1 r", "1/1 w"}, false, 2, 1, 50});
+    // Left unfinished: noun 44 missed has not come back yet, 46 has.
+    const QStringList unfinished =
+        rightAtOnce(0, 10, 1) + QStringList{"44/1 w", "44/1 a", "46/1 w", "46/1 a", "46/1 r"};
+    runs.append({"1a left with a noun missed", "1a", "standard", unfinished, false, 12, 10, 83});
+    // Another copy of the program answered at the same time: the run's
+    // answers are spread over the table.
+    QStringList interleaved;
+    for (const QString& step : unfinished)
+        interleaved += {step, QStringLiteral("B ") + step, QStringLiteral("B 100/2 r")};
+    runs.append({"1a left, answered beside another copy", "1a", "standard", interleaved, false, 12, 10, 83});
+    runs.append({"verbs left with a verb missed", "2", "extended", {"11/0 w", "3/0 r", "11/0 a", "5/0 w"}, false, 3, 1,
+                 33});
+    return runs;
+}
+
+} // namespace
+
 void TestLearningRecord::itemsWorkedOutFromTheAnswers_data()
 {
     QTest::addColumn<QString>("exercise");
@@ -388,56 +453,48 @@ void TestLearningRecord::itemsWorkedOutFromTheAnswers_data()
     QTest::addColumn<int>("items");
     QTest::addColumn<int>("rightFirst");
     QTest::addColumn<int>("percent");
+    for (const ScriptedRun& run : scriptedRuns()) {
+        QTest::newRow(run.name) << run.exercise << run.variant << run.answers << run.finished << run.items
+                                << run.rightFirst << run.percent;
+    }
+}
 
-    // Each noun missed is answered right after the miss, then again when it
-    // comes back: 56 of 59 (95 %), where the answers gave 59 of 65 (91 %).
-    QStringList threeMissed = rightAtOnce(0, 56, 1);
-    for (int index = 56; index < 59; ++index)
-        threeMissed += {QStringLiteral("%1/1 w").arg(index), QStringLiteral("%1/1 a").arg(index)};
-    threeMissed += rightAtOnce(56, 3, 1);
-    QTest::newRow("1a, 3 of 59 missed") << "1a" << "standard" << threeMissed << true << 59 << 56 << 95;
-    QTest::newRow("1a, one noun missed at two showings")
-        << "1a" << "standard" << rightAtOnce(0, 3, 1) + QStringList{"3/1 w", "3/1 a", "3/1 w", "3/1 w", "3/1 a", "3/1 r"}
-        << true << 4 << 3 << 75;
-    // The solution shown is written as a miss: the answer that follows takes
-    // the noun out of the drill's pool.
-    QTest::newRow("1a, a solution shown") << "1a" << "standard" << QStringList{"0/1 r", "1/1 w", "1/1 r"} << true
-                                          << 2 << 1 << 50;
-    // In 1a-c a noun that comes back has a person drawn afresh.
-    QTest::newRow("1a-c, a noun back in another person")
-        << "1a-c" << "standard" << QStringList{"0/2 r", "44/1 w", "44/1 a", "1/3 r", "44/2 w", "44/2 a", "44/3 r"}
-        << true << 3 << 2 << 67;
-    // In practice a noun in two persons is two items.
-    QTest::newRow("practice, a noun in two persons")
-        << "1a" << "practice" << QStringList{"44/1 w", "44/1 a", "44/3 w", "44/3 a", "44/1 r", "44/3 r", "0/2 r"}
-        << true << 3 << 1 << 33;
-    // A sentence is asked once, however many tries it takes: 9 of 12 (75 %),
-    // where the answers gave 9 of 17 (53 %).
-    QStringList story = rightAtOnce(0, 9, 3);
-    for (int index = 9; index < 12; ++index)
-        story += {QStringLiteral("%1/3 w").arg(index), QStringLiteral("%1/3 w").arg(index),
-                  QStringLiteral("%1/3 a").arg(index)};
-    story.removeAt(story.indexOf(QStringLiteral("11/3 w")));
-    QTest::newRow("story, 3 of 12 missed") << "4" << "standard" << story << true << 12 << 9 << 75;
-    QTest::newRow("story left in a miss") << "4" << "extended" << QStringList{"0/1 r", "1/1 w"} << false << 2 << 1
-                                          << 50;
-    // Left unfinished: noun 44 missed has not come back yet, 46 has.
-    const QStringList unfinished =
-        rightAtOnce(0, 10, 1) + QStringList{"44/1 w", "44/1 a", "46/1 w", "46/1 a", "46/1 r"};
-    QTest::newRow("1a left with a noun missed") << "1a" << "standard" << unfinished << false << 12 << 10 << 83;
-    // Another copy of the program answered at the same time: the run's
-    // answers are spread over the table.
-    QStringList interleaved;
-    for (const QString& step : unfinished)
-        interleaved += {step, QStringLiteral("B ") + step, QStringLiteral("B 100/2 r")};
-    QTest::newRow("1a left, answered beside another copy")
-        << "1a" << "standard" << interleaved << false << 12 << 10 << 83;
-    QTest::newRow("verbs left with a verb missed")
-        << "2" << "extended" << QStringList{"11/0 w", "3/0 r", "11/0 a", "5/0 w"} << false << 3 << 1 << 33;
+// Writes a run of `exercise` with `answers` as rightAtOnce() writes them;
+// its id, or 0 when a write failed.
+static qint64 writeScript(SqliteLearningRecord& record, const QString& exercise, const QString& variant,
+                          const QStringList& answers, bool finished)
+{
+    const ItemKind kind = exercise == u"4" ? ItemKind::Sentence : exercise == u"2" ? ItemKind::Verb : ItemKind::Noun;
+    const qint64 run = record.startRun({exercise, variant, ++clockTick});
+    qint64 beside = 0;
+    for (const QString& step : answers) {
+        const bool second = step.startsWith(u"B ");
+        const QStringList parts = step.mid(second ? 2 : 0).split(QRegularExpression(QStringLiteral("[/ ]")));
+        if (parts.size() != 3)
+            return 0;
+        if (second && beside == 0)
+            beside = record.startRun({QStringLiteral("1b"), QStringLiteral("standard"), ++clockTick});
+        const RecordItem item{kind, parts[0].toInt(), parts[1].toInt()};
+        if (!record.recordAnswer(second ? beside : run, answer(item, parts[2] != u"w", parts[2] == u"a")))
+            return 0;
+    }
+    if (finished && !record.finishRun(run, ++clockTick))
+        return 0;
+    return run;
+}
+
+static RecordedRun runOf(SqliteLearningRecord& record, qint64 id)
+{
+    for (const RecordedRun& run : record.runs()) {
+        if (run.id == id)
+            return run;
+    }
+    return {};
 }
 
 // What the history shows of a run: the share of its items right at the
-// first attempt, worked out from its answers as the drill asked them.
+// first attempt, as the drill asked them: kept with every answer, and the
+// same as its answers give.
 void TestLearningRecord::itemsWorkedOutFromTheAnswers()
 {
     QFETCH(QString, exercise);
@@ -451,20 +508,8 @@ void TestLearningRecord::itemsWorkedOutFromTheAnswers()
     QTemporaryDir dir;
     SqliteLearningRecord record(dir.filePath(QStringLiteral("record.sqlite")));
     QVERIFY(record.open().ok);
-    const ItemKind kind = exercise == u"4" ? ItemKind::Sentence : exercise == u"2" ? ItemKind::Verb : ItemKind::Noun;
-    const qint64 run = record.startRun({exercise, variant, ++clockTick});
-    qint64 beside = 0;
-    for (const QString& step : answers) {
-        const bool second = step.startsWith(u"B ");
-        const QStringList parts = step.mid(second ? 2 : 0).split(QRegularExpression(QStringLiteral("[/ ]")));
-        QCOMPARE(parts.size(), 3);
-        if (second && beside == 0)
-            beside = record.startRun({QStringLiteral("1b"), QStringLiteral("standard"), ++clockTick});
-        const RecordItem item{kind, parts[0].toInt(), parts[1].toInt()};
-        QVERIFY(record.recordAnswer(second ? beside : run, answer(item, parts[2] != u"w", parts[2] == u"a")));
-    }
-    if (finished)
-        QVERIFY(record.finishRun(run, ++clockTick));
+    const qint64 run = writeScript(record, exercise, variant, answers, finished);
+    QVERIFY(run > 0);
 
     const RecordedRun shown = record.runs().value(0);
     QCOMPARE(shown.id, run);
@@ -473,8 +518,15 @@ void TestLearningRecord::itemsWorkedOutFromTheAnswers()
     QCOMPARE(shown.percent(), percent);
     QCOMPARE(runShare(buildHistory({shown}, {}, lessonTables()).runs.value(0)), percent);
 
-    // A run whose wrong answers are not all there any more keeps the figure
-    // of its own counts: the right answers at the first attempt of a
+    // The same run as an older version wrote it, without the counts kept:
+    // worked out from its answers, to the same figures.
+    test::runSql(record.file(), {QStringLiteral("UPDATE runs SET items_missed = NULL, items_back = NULL")});
+    const RecordedRun older = record.runs().value(0);
+    QCOMPARE(older.items, items);
+    QCOMPARE(older.itemsRightFirst, rightFirst);
+
+    // Such a run whose wrong answers are not all there any more keeps the
+    // figure of its own counts: the right answers at the first attempt of a
     // showing among all its answers.
     test::runSql(record.file(), {QStringLiteral("DELETE FROM answers WHERE id = (SELECT min(id) FROM answers "
                                                 "WHERE right = 0 AND run_id = %1)")
@@ -482,6 +534,155 @@ void TestLearningRecord::itemsWorkedOutFromTheAnswers()
     const RecordedRun damaged = record.runs().value(0);
     QCOMPARE(damaged.items, -1);
     QCOMPARE(damaged.percent(), (200 * damaged.firstAttemptRight + damaged.answers) / (2 * damaged.answers));
+}
+
+// A record of version 1 or 2 migrated to this version: the counts kept
+// for the history are those its answers give, for every run of
+// itemsWorkedOutFromTheAnswers_data() in one record, and the items missed
+// most are counted as the older version counted them.
+void TestLearningRecord::countsOfAMigratedRecord_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 1") << 1;
+    QTest::newRow("version 2") << 2;
+}
+
+void TestLearningRecord::countsOfAMigratedRecord()
+{
+    QFETCH(int, version);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("record.sqlite"));
+    struct Expected {
+        qint64 run;
+        int items, rightFirst;
+    };
+    QList<Expected> expected;
+    QList<MissedItem> missedBefore;
+    {
+        SqliteLearningRecord older(file, 2);
+        QVERIFY(older.open().ok);
+        for (const ScriptedRun& run : scriptedRuns())
+            expected.append({writeScript(older, run.exercise, run.variant, run.answers, run.finished), run.items,
+                             run.rightFirst});
+        missedBefore = older.missedMost(-1);
+    }
+    QVERIFY(expected.size() >= 10);
+    QVERIFY(missedBefore.size() >= 5);
+    if (version == 1)
+        runSql(file, {QStringLiteral("DROP TABLE memories"), QStringLiteral("DROP TABLE memory_cache"),
+                      QStringLiteral("DROP TABLE run_reviews"), QStringLiteral("PRAGMA user_version = 1"),
+                      QStringLiteral("PRAGMA application_id = 0")});
+
+    SqliteLearningRecord record(file);
+    QVERIFY(record.open().ok);
+    QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA user_version")).toInt(), SqliteLearningRecord::schemaVersion);
+    const auto shownAsBefore = [&] {
+        for (const Expected& run : expected) {
+            QVERIFY(run.run > 0);
+            const RecordedRun shown = runOf(record, run.run);
+            QCOMPARE(shown.items, run.items);
+            QCOMPARE(shown.itemsRightFirst, run.rightFirst);
+        }
+        const QList<MissedItem> missed = record.missedMost(-1);
+        QCOMPARE(missed.size(), missedBefore.size());
+        for (qsizetype i = 0; i < missed.size(); ++i) {
+            QCOMPARE(missed.at(i).item, missedBefore.at(i).item);
+            QCOMPARE(missed.at(i).count, missedBefore.at(i).count);
+        }
+    };
+    // The opening leaves the counts to the work off the windows' thread
+    // (a scan of every answer); until it is done they are worked out from
+    // the answers, and after it they are read.
+    QVERIFY(!record.masteryUpToDate());
+    QVERIFY(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM runs WHERE items_missed IS NULL")).toInt() > 0);
+    shownAsBefore();
+    if (QTest::currentTestFailed())
+        return;
+    record.masteryWork(false)();
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM runs WHERE items_missed IS NULL")).toInt(), 0);
+    shownAsBefore();
+    if (QTest::currentTestFailed())
+        return;
+    // Runs on from there, with the counts kept answer by answer.
+    const qint64 next = writeScript(record, QStringLiteral("1a"), QStringLiteral("standard"),
+                                    {QStringLiteral("44/1 w"), QStringLiteral("44/1 a"), QStringLiteral("0/1 r")}, false);
+    QCOMPARE(runOf(record, next).items, 2);
+    QCOMPARE(runOf(record, next).itemsRightFirst, 1);
+    QCOMPARE(record.missedMost(1).value(0).item, kert1);
+}
+
+
+// The program itself writes the counts of a migrated record, off the
+// windows' thread, in the work that follows the opening.
+void TestLearningRecord::countsOfAMigratedRecordWrittenByTheKeeper()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("record.sqlite"));
+    {
+        SqliteLearningRecord older(file, 2);
+        QVERIFY(older.open().ok);
+        for (const ScriptedRun& run : scriptedRuns())
+            writeScript(older, run.exercise, run.variant, run.answers, run.finished);
+    }
+    Keeper keeper(dir.path());
+    QVERIFY(keeper.keeper.ensureOpen());
+    QTRY_VERIFY(settled(keeper.keeper));
+    QCOMPARE(test::sqlValue(file, QStringLiteral("SELECT count(*) FROM runs WHERE items_missed IS NULL")).toInt(), 0);
+    QVERIFY(test::sqlValue(file, QStringLiteral("SELECT sum(wrong) FROM items")).toInt() > 0);
+    QVERIFY(keeper.told().isEmpty());
+}
+
+void TestLearningRecord::keptCountsChecked_data()
+{
+    QTest::addColumn<QString>("edit");
+    const QString run = QStringLiteral("UPDATE runs SET %1 WHERE id = 1");
+    QTest::newRow("items missed, negative") << run.arg("items_missed = -5");
+    QTest::newRow("more items missed than wrong answers") << run.arg("items_missed = misses + 1");
+    QTest::newRow("more items back than missed") << run.arg("items_back = items_missed + 1");
+    QTest::newRow("items back, a text") << run.arg("items_back = 'all'");
+    QTest::newRow("items missed, a real") << run.arg("items_missed = 1.5");
+    const QString item = QStringLiteral("UPDATE items SET %1 WHERE kind = 'noun' AND item = 3 AND person = 1");
+    QTest::newRow("wrong answers to an item, negative") << item.arg("wrong = -2");
+    QTest::newRow("more wrong answers to an item than answers") << item.arg("wrong = 1000000");
+    QTest::newRow("wrong answers to an item, a text") << item.arg("wrong = 'x'");
+    QTest::newRow("an item's first wrong answer, none") << item.arg("first_wrong = NULL");
+}
+
+// Counts kept for the history that the program cannot have written never
+// reach the window: the runs' items and the items missed most are worked
+// out from the answers instead, as they were before the edit.
+void TestLearningRecord::keptCountsChecked()
+{
+    QFETCH(QString, edit);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("record.sqlite"));
+    SqliteLearningRecord record(file);
+    QVERIFY(record.open().ok);
+    for (const ScriptedRun& run : scriptedRuns())
+        QVERIFY(writeScript(record, run.exercise, run.variant, run.answers, run.finished) > 0);
+    const auto shares = [](const QList<RecordedRun>& runs) {
+        const RunTableModel table(runs);
+        QStringList texts;
+        for (int row = 0; row < table.rowCount(); ++row)
+            texts.append(table.data(table.index(row, RunTableModel::Share), Qt::DisplayRole).toString());
+        return texts;
+    };
+    const auto missedText = [](const QList<MissedItem>& missed) {
+        return buildHistory({}, missed, lessonTables()).missedMost;
+    };
+    const QStringList sharesBefore = shares(record.runs());
+    const QStringList missedBefore = missedText(record.missedMost(historyMissedItems));
+    QCOMPARE(missedBefore.size(), historyMissedItems);
+    QCOMPARE(runOf(record, 1).items, 59);
+
+    runSql(file, {edit});
+    SqliteLearningRecord reopened(file);
+    QVERIFY(reopened.open().ok);
+    QCOMPARE(runOf(reopened, 1).items, 59);
+    QCOMPARE(runOf(reopened, 1).itemsRightFirst, 56);
+    QCOMPARE(shares(reopened.runs()), sharesBefore);
+    QCOMPARE(missedText(reopened.missedMost(historyMissedItems)), missedBefore);
+    QCOMPARE(reopened.problem(), LearningRecord::Problem::None);
 }
 
 void TestLearningRecord::dueItems_data()
@@ -948,14 +1149,15 @@ void TestLearningRecord::damageFoundAfterTheCheck()
     // which holds this run's, overwritten.
     runSql(file, {QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")});
     QVERIFY(test::damagePage(file, QStringLiteral("answers")));
-    const QList<RecordedRun> runs = keeper.keeper.runs();
+    // The next answer reads the run's answers, and meets the damage.
+    keeper.keeper.answerChecked(run, {ItemKind::Verb, 3, 0}, false, false);
     const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("record.sqlite.unreadable-*")});
     QCOMPARE(kept.size(), 1);
     QCOMPARE(keeper.told(), QStringList{RecordKeeper::unreadableText(dir.filePath(kept.at(0)))});
     QCOMPARE(keeper.keeper.unwritten(), 0);
+    const QList<RecordedRun> runs = keeper.keeper.runs();
     QCOMPARE(runs.size(), 1);
-    QCOMPARE(runs.at(0).answers, 3);
-    keeper.keeper.answerChecked(run, {ItemKind::Verb, 3, 0}, false, false);
+    QCOMPARE(runs.at(0).answers, 4);
     QCOMPARE(keeper.keeper.dueCount(ItemKind::Verb), 4);
     QCOMPARE(test::sqlValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }

@@ -94,6 +94,10 @@ QStringList withoutJournal()
 {
     return {QStringLiteral("DROP TABLE mistakes"), QStringLiteral("DROP TABLE rule_sides"),
             QStringLiteral("DROP TABLE rule_right_first"), QStringLiteral("DROP TABLE rule_cache"),
+            QStringLiteral("DROP INDEX runs_uncounted"), QStringLiteral("ALTER TABLE runs DROP COLUMN first_answer"),
+            QStringLiteral("ALTER TABLE runs DROP COLUMN items_missed"),
+            QStringLiteral("ALTER TABLE runs DROP COLUMN items_back"),
+            QStringLiteral("ALTER TABLE items DROP COLUMN wrong"), QStringLiteral("ALTER TABLE items DROP COLUMN first_wrong"),
             QStringLiteral("PRAGMA user_version = 2")};
 }
 

@@ -118,7 +118,9 @@ void changeValues(Input& input)
         {"rule_sides", "known"},  {"rule_sides", "last_at"},     {"rule_sides", "attempts"},
         {"rule_sides", "mistakes"}, {"rule_sides", "rule"},      {"rule_sides", "side"},
         {"rule_right_first", "item"}, {"rule_right_first", "kind"}, {"rule_cache", "rules"},
-        {"rule_cache", "lesson"}, {"rule_cache", "last_answer"},
+        {"rule_cache", "lesson"}, {"rule_cache", "last_answer"}, {"runs", "items_missed"},
+        {"runs", "items_back"},   {"runs", "first_answer"},      {"items", "wrong"},
+        {"items", "first_wrong"},
     };
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fuzz"));
     db.setDatabaseName(recordFile());
@@ -206,7 +208,7 @@ void useTheRecord()
     }
     const ProgressHistory history = buildHistory(runs, keeper.missedMost(historyMissedItems), lessonTables());
     for (const RecordedRun& row : history.runs) {
-        if (runShare(row) < 0 || runShare(row) > 100)
+        if (runShare(row) < 0 || runShare(row) > 100 || row.itemsRightFirst > row.items || row.items > row.answers)
             fault("a share shown out of range");
     }
     // The mastery of the rules as the menu and the history show it.
