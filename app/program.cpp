@@ -133,6 +133,7 @@ Alap* Program::showAlap()
 {
     Alap* chooser = showWindow(alap_);
     if (records_.remembering() && !records_.isOpen()) {
+        records_.prepareRuleTable();
         QTimer::singleShot(recordOpenDelayMs, this, [this] {
             if (!ended_)
                 records_.ensureOpen();

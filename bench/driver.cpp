@@ -455,6 +455,20 @@ void toChooser(Run& run)
         fail("the chooser did not open");
 }
 
+// What the program does in the moment between the chooser shown and the
+// record opened (it opens the record 100 ms after the chooser is shown):
+// among it, the rule table is made on a thread that runs only while the
+// windows' thread waits. The record is then opened by the driver, half-way
+// through that moment, so that its opening is timed alone.
+void untilTheRecordIsOpened(Run& run)
+{
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(50);
+    while (Clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (run.program.records().isOpen())
+        fail("the learning record was opened before its moment");
+}
+
 // Exercise 1a opened from the chooser.
 void openExercise1a(Run& run)
 {
@@ -840,6 +854,7 @@ void history(int count)
 {
     Run run;
     toChooser(run);
+    untilTheRecordIsOpened(run);
     // Opening the record: its part on the user-interface thread, then the
     // check of the whole file for damage on a thread of its own, waited for
     // so that it does not share the machine with the openings of the window.
@@ -961,6 +976,7 @@ void openRecord()
     sched_setaffinity(0, sizeof all, &all);
     static Run run;
     toChooser(run);
+    untilTheRecordIsOpened(run);
     RecordKeeper& records = run.program.records();
     static Clock::time_point lastTick;
     static double longestWait = 0;

@@ -117,6 +117,10 @@ RecordKeeper::~RecordKeeper()
     if (!unwritten_.isEmpty() && remembering())
         flush();
     endWork(record_.get());
+    if (ruleTableMaker_) {
+        ruleTableMaker_->wait();
+        delete ruleTableMaker_;
+    }
 }
 
 void RecordKeeper::setRetrying(bool on)
@@ -264,10 +268,26 @@ const ReviewSchedule& RecordKeeper::schedule()
     return schedule_;
 }
 
+void RecordKeeper::prepareRuleTable()
+{
+    if (ruleTable_ || ruleTableMaker_)
+        return;
+    ruleTableMaker_ = QThread::create([this] { madeRuleTable_ = std::make_shared<const RuleTable>(lesson_); });
+    ruleTableMaker_->start(QThread::IdlePriority);
+}
+
 const std::shared_ptr<const RuleTable>& RecordKeeper::sharedRuleTable()
 {
-    if (!ruleTable_)
+    if (ruleTable_)
+        return ruleTable_;
+    if (ruleTableMaker_) {
+        ruleTableMaker_->wait();
+        delete ruleTableMaker_;
+        ruleTableMaker_ = nullptr;
+        ruleTable_ = std::move(madeRuleTable_);
+    } else {
         ruleTable_ = std::make_shared<const RuleTable>(lesson_);
+    }
     return ruleTable_;
 }
 

@@ -127,6 +127,11 @@ public:
     // The rules of the lesson as the record traces them, made when first
     // needed.
     const RuleTable& ruleTable() { return *sharedRuleTable(); }
+    // Starts making the rule table on a thread of its own that runs only
+    // when the windows' thread does not (working out which rules each item
+    // exercises takes a few milliseconds), so that the record's opening
+    // finds it made.
+    void prepareRuleTable();
     // Whether the mastery of the rules of the open record is known: at once
     // when the file's is up to date, else once it has been worked out off
     // the windows' thread, with the memory states.
@@ -283,6 +288,8 @@ private:
     // States worked out that the file could not take.
     std::optional<QList<StoredMemory>> unstoredStates_;
     std::shared_ptr<const RuleTable> ruleTable_;
+    QThread* ruleTableMaker_ = nullptr;
+    std::shared_ptr<const RuleTable> madeRuleTable_; // by ruleTableMaker_
     std::unique_ptr<RuleMastery> mastery_;
     bool masteryStale_ = true;
     bool masteryItemsRead_ = false; // mastery_ knows the items ever right at the first attempt
