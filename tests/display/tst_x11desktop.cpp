@@ -647,7 +647,12 @@ void TestX11Desktop::onTopFollowsTheMenu()
     const xcb_window_t background = run.program.hatter()->winId();
     QTRY_VERIFY_WITH_TIMEOUT(view_.hasState(id, "_NET_WM_STATE_ABOVE"), patienceMs);
     // The drill window asks to be active when it appears; until the window
-    // manager has done so, that request could overtake the ones below.
+    // manager has done so, that request could overtake the ones below. Once
+    // in a while (one run of the test stage in many) the window manager
+    // leaves that first request unheeded; this test is about staying on top,
+    // so then the window is activated as the taskbar would.
+    if (!QTest::qWaitFor([&] { return view_.isActive(id); }, 5000))
+        view_.activate(id);
     QTRY_VERIFY_WITH_TIMEOUT(view_.isActive(id), patienceMs);
     const QRect placed = view_.clientGeometry(id);
 
