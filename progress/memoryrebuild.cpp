@@ -642,46 +642,61 @@ StatesOutcome workOutStates(const StatesWork& work)
     return outcome;
 }
 
+namespace {
+
+// Runs `statements` in one write transaction; SQLite's result code.
+int writeInOneTransaction(sqlite3* db, const QStringList& statements)
+{
+    int code = exec(db, "BEGIN IMMEDIATE");
+    for (qsizetype i = 0; code == SQLITE_OK && i < statements.size(); ++i)
+        code = exec(db, statements.at(i).toUtf8().constData());
+    if (code == SQLITE_OK)
+        code = exec(db, "COMMIT");
+    if (code != SQLITE_OK) {
+        code = sqlite3_extended_errcode(db);
+        exec(db, "ROLLBACK");
+    }
+    return code;
+}
+
+void foldMastery(sqlite3* db, const MasteryWork& work, MasteryOutcome* outcome)
+{
+    CacheHeader header;
+    if ((outcome->code = readCacheHeader(db, true, &header)) != SQLITE_OK)
+        return;
+    const RuleTable& rules = *work.rules;
+    if (!work.anew && header.masteryRules == ruleMasteryVersion && header.lesson == rules.fingerprint()
+        && header.masteryFolded == header.lastAnswer)
+        return;
+    RuleMastery mastery(rules);
+    MasteryFold fold(&mastery);
+    const CacheWork cache{[&](const StoredAnswers& answers) { fold.add(answers); },
+                          [&](const StoredAnswer& answer) { fold.add(answer); },
+                          [&](sqlite3* into, sqlite3_int64 lastAnswer) { return storeMastery(into, mastery, lastAnswer); }};
+    const AnswerReading reading{TimeBounds::forRecord(header.firstRunStart, work.now), work.now, header.lastAnswer,
+                                work.readOnly, &rules};
+    outcome->code = refreshCache(db, work.file, reading, cache, &outcome->workedOut, &outcome->stored);
+    if (outcome->workedOut)
+        outcome->mastery = mastery.stored();
+}
+
+} // namespace
+
 MasteryOutcome workOutMastery(const MasteryWork& work)
 {
     MasteryOutcome outcome;
     const Connection connection = openFile(work.file.toUtf8(), SQLITE_OPEN_READWRITE, &outcome.code, work.readOnly, work.stop);
     if (outcome.code != SQLITE_OK)
         return outcome;
-    if (!work.catchUp.isEmpty() && !work.readOnly) {
-        if ((outcome.code = exec(connection.get(), "BEGIN IMMEDIATE")) == SQLITE_OK) {
-            for (const QString& statement : work.catchUp) {
-                if ((outcome.code = exec(connection.get(), statement.toUtf8().constData())) != SQLITE_OK)
-                    break;
-            }
-        }
-        if (outcome.code == SQLITE_OK)
-            outcome.code = exec(connection.get(), "COMMIT");
-        if (outcome.code != SQLITE_OK) {
-            outcome.code = sqlite3_extended_errcode(connection.get());
-            exec(connection.get(), "ROLLBACK");
-            return outcome;
-        }
-    }
-    if (!work.rules)
-        return outcome;
-    CacheHeader header;
-    if ((outcome.code = readCacheHeader(connection.get(), true, &header)) != SQLITE_OK)
-        return outcome;
-    const RuleTable& rules = *work.rules;
-    if (!work.anew && header.masteryRules == ruleMasteryVersion && header.lesson == rules.fingerprint()
-        && header.masteryFolded == header.lastAnswer)
-        return outcome;
-    RuleMastery mastery(rules);
-    MasteryFold fold(&mastery);
-    const CacheWork cache{[&](const StoredAnswers& answers) { fold.add(answers); },
-                          [&](const StoredAnswer& answer) { fold.add(answer); },
-                          [&](sqlite3* db, sqlite3_int64 lastAnswer) { return storeMastery(db, mastery, lastAnswer); }};
-    const AnswerReading reading{TimeBounds::forRecord(header.firstRunStart, work.now), work.now, header.lastAnswer,
-                                work.readOnly, &rules};
-    outcome.code = refreshCache(connection.get(), work.file, reading, cache, &outcome.workedOut, &outcome.stored);
-    if (outcome.workedOut)
-        outcome.mastery = mastery.stored();
+    // What the file lacks beside the mastery; the mastery is worked out
+    // whether or not that could be written (the history makes do without).
+    const int caughtUp = work.catchUp.isEmpty() || work.readOnly
+                             ? SQLITE_OK
+                             : writeInOneTransaction(connection.get(), work.catchUp);
+    if (work.rules)
+        foldMastery(connection.get(), work, &outcome);
+    if (outcome.code == SQLITE_OK)
+        outcome.code = caughtUp;
     return outcome;
 }
 
